@@ -1,0 +1,26 @@
+# Every external library the program and its tests use, found once here.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(X11 REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(GIF REQUIRED)
+find_package(TIFF REQUIRED)
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(XFT REQUIRED IMPORTED_TARGET xft fontconfig)
+
+# FLTK 1.3: Debian ships fltk-config rather than a usable CMake package.
+find_program(FLTK_CONFIG fltk-config REQUIRED)
+execute_process(COMMAND ${FLTK_CONFIG} --cxxflags OUTPUT_VARIABLE FLTK_CXXFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${FLTK_CONFIG} --ldflags OUTPUT_VARIABLE FLTK_LDFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(FLTK_CXXFLAGS UNIX_COMMAND "${FLTK_CXXFLAGS}")
+separate_arguments(FLTK_LDFLAGS UNIX_COMMAND "${FLTK_LDFLAGS}")
+add_library(qv_fltk INTERFACE)
+target_compile_options(qv_fltk INTERFACE ${FLTK_CXXFLAGS})
+target_link_libraries(qv_fltk INTERFACE ${FLTK_LDFLAGS} X11::X11 X11::Xext PkgConfig::XFT)
+
+if(QV_TESTS)
+  find_package(GTest REQUIRED)
+endif()

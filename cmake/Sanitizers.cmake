@@ -1,0 +1,5 @@
+if(QV_SANITIZE)
+  set(QV_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${QV_SAN_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,43 @@
+// Process-level facilities: clock, debugger test, random numbers, the
+// command line, system libraries loaded at run time.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+namespace qv {
+
+// Milliseconds since an arbitrary start, 32 bits, wrapping.
+std::uint32_t GetTickCount();
+// A high-resolution counter (nanoseconds), for seeding.
+std::uint64_t QueryPerformanceCounter();
+void Sleep(std::uint32_t milliseconds);
+
+// True when a tracer (a debugger) is attached to this process.
+bool DebuggerAttached();
+
+// The pseudo-random generator: seeded once at start-up, drawn in [0, range).
+void RandSeed(std::uint64_t seed);
+std::int32_t Random(std::int32_t range);
+
+// The command line as the platform split it (argv without the program name).
+void SetCommandLine(int argc, char** argv);
+int ParamCount();
+String ParamStr(int index);  // 1-based; empty beyond ParamCount()
+
+// The folder of the system libraries, fixed at build time, with a trailing
+// delimiter. Tests may point it elsewhere with SetSystemFolderForTesting.
+String SystemFolder();
+void SetSystemFolderForTesting(const String& folder);
+
+// A library loaded by full path and nothing else; 0 = failed.
+using HMODULE = void*;
+HMODULE LoadLibrary(const String& fullPath);
+void* GetProcAddress(HMODULE module, const char* name);
+void FreeLibrary(HMODULE module);
+
+// The folder of the program file itself, with a trailing delimiter.
+String ProgramFolder();
+
+}  // namespace qv

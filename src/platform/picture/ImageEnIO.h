@@ -1,0 +1,29 @@
+// The picture reader: loads a file into the attached bitmap, choosing the
+// decoder by the file's lower-cased extension.
+#pragma once
+#include "platform/picture/IEBitmap.h"
+
+namespace qv {
+
+class TImageEnIO {
+ public:
+  void AttachedIEBitmap(TIEBitmap* bitmap) { FBitmap = bitmap; }
+  TIEBitmap* AttachedIEBitmap() const { return FBitmap; }
+
+  // Loads the file into the attached bitmap as 24-bit RGB (alpha composed
+  // over black, EXIF orientation applied). A file that cannot be opened
+  // raises EIEError "Cannot open file \"<path>\": <reason>"; a damaged file
+  // raises EIEError with a clear message; an extension without a decoder
+  // raises nothing and leaves the bitmap unchanged.
+  void LoadFromFileW(const WideString& fileName);
+
+ private:
+  TIEBitmap* FBitmap = nullptr;
+};
+
+// 8-bit (UTF-8) name to the wide form and back; bytes that are not valid
+// UTF-8 survive the round trip, so every name the file system holds loads.
+WideString AnsiToWide(const String& s);
+String WideToAnsi(const WideString& s);
+
+}  // namespace qv
