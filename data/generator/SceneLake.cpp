@@ -14,7 +14,7 @@ RgbImage PaintLake(int width, int height) {
   const Frame f(width, height);
   constexpr float kShore = 0.64f;  // the water line
   const auto peaks =
-      LineOf(f, [](float u) { return 0.57f - 0.36f * RidgedFbm1(u * 1.1f, 11u, 6); });
+      LineOf(f, [](float u) { return 0.58f - 0.52f * RidgedFbm1(u * 1.1f, 11u, 6); });
   const auto hills = LineOf(f, [](float u) {
     const float ground = kShore - 0.015f - 0.035f * Fbm1(u * 2.0f, 12u, 4);
     return TreeLine(u, ground, 0.035f, 45.0f, 13u);
@@ -43,12 +43,14 @@ RgbImage PaintLake(int width, int height) {
       // Snow on the heights and in streaks down the gullies, pink in the
       // evening light; blue-grey rock below, hazy at its foot.
       const float streak = Fbm2(u * 14.0f, v * 3.5f, 15u, 4);
-      const float snowLine = 0.36f + 0.10f * streak;
-      const float snow = 1 - SmoothStep(snowLine - 0.02f, snowLine + 0.02f, v);
-      Rgb rock = Mix(Hex(0x574F6E), Hex(0x7A6C86), Fbm2(u * 30.0f, v * 30.0f, 16u, 3));
+      const float gully = Fbm2(u * 28.0f, v * 2.0f, 20u, 4);
+      const float snowLine = 0.26f + 0.16f * streak;
+      const float snow = (1 - SmoothStep(snowLine - 0.03f, snowLine + 0.03f, v)) *
+                         Clamp01(SmoothStep(0.32f, 0.5f, gully) + SmoothStep(0.03f, 0.0f, v - peakTop));
+      Rgb rock = Mix(Hex(0x3F3A58), Hex(0x6A5E7C), Fbm2(u * 30.0f, v * 30.0f, 16u, 3));
       const Rgb snowColour = Mix(Hex(0xF6D7DA), Hex(0xB9A9C9), SmoothStep(0.4f, 0.7f, streak));
       rock = Mix(rock, snowColour, snow);
-      rock = Mix(rock, horizon * 0.8f, SmoothStep(0.45f, kShore, v) * 0.6f);
+      rock = Mix(rock, horizon * 0.8f, SmoothStep(0.48f, kShore, v) * 0.55f);
       c = Mix(c, rock, a);
     }
     const float b = Cover(v, hills[i], f.pixel);
