@@ -72,7 +72,7 @@ TEST(FitPathToWidth, TheDriveStaysWhileFoldersRemain) {
                 "C:/.../Pictures/Pano/lake.jpg", "C:/.../Pano/lake.jpg", "C:/.../lake.jpg",
                 ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
   EXPECT_EQ(NarrowingForms("C:lake.jpg"),
-            (std::vector<String>{"C:lake.jpg", "lake.jpg", "lake...", "la...", "l...", "..."}));
+            (std::vector<String>{"C:lake.jpg", "lake.jpg", "la...", "l...", "..."}));
 }
 
 TEST(FitPathToWidth, BareNamesAreOnlyCut) {
