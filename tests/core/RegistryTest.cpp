@@ -111,6 +111,15 @@ TEST_F(RegistryTest, TypesAreChecked) {
   EXPECT_THROW(registry.ReadInteger("Text"), ERegistryException);
 }
 
+TEST_F(RegistryTest, TheRootAlwaysExists) {
+  TRegistry registry;
+  EXPECT_TRUE(registry.KeyExists(""));
+  ASSERT_TRUE(registry.OpenKey("\\", false));
+  registry.WriteString("AtTheRoot", "yes");
+  EXPECT_NE(ReadFileBytes(TRegistry::HiveFileName()).find("[HKEY_CURRENT_USER]\r\n\"AtTheRoot\""),
+            String::npos);
+}
+
 TEST_F(RegistryTest, KeysOpenRelativeToTheOpenKey) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey("Software\\Quindle", true));

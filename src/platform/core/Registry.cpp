@@ -204,7 +204,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     FImpl->LastProblem = loaded.Problem;
     return false;
   }
-  if (!loaded.Hive->KeyExists(path)) {
+  if (!relative.empty() && !loaded.Hive->KeyExists(path)) {
     if (!canCreate || FImpl->Access == KEY_READ) return false;
     try {
       FImpl->Update([&](THive& hive) { hive.CreateKey(path); });
@@ -227,7 +227,7 @@ bool TRegistry::OpenKeyReadOnly(const String& key) {
     FImpl->LastProblem = loaded.Problem;
     return false;
   }
-  if (!loaded.Hive->KeyExists(Impl::FullPath(relative))) return false;
+  if (!relative.empty() && !loaded.Hive->KeyExists(Impl::FullPath(relative))) return false;
   FImpl->KeyOpen = true;
   FImpl->KeyReadOnly = true;
   FImpl->CurrentKey = relative;
@@ -242,7 +242,8 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(const String& key) {
   TLoadResult loaded = LoadHive(HiveFileName());
-  return loaded.Hive && loaded.Hive->KeyExists(Impl::FullPath(FImpl->Resolve(key)));
+  const String relative = FImpl->Resolve(key);
+  return loaded.Hive && (relative.empty() || loaded.Hive->KeyExists(Impl::FullPath(relative)));
 }
 
 bool TRegistry::ValueExists(const String& name) {
