@@ -156,7 +156,9 @@ struct TRegistry::Impl {
     TLoadResult loaded = LoadHive(HiveFileName());
     if (!loaded.Hive) return std::nullopt;
     if (THiveKey* key = loaded.Hive->FindKey(FullPath(CurrentKey))) return *key;
-    return THiveKey{FullPath(CurrentKey), {}};
+    THiveKey empty;
+    empty.Path = FullPath(CurrentKey);
+    return empty;
   }
 
   // One locked read-change-write of the hive file.
