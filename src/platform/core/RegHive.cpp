@@ -8,7 +8,8 @@ namespace qv {
 namespace {
 
 constexpr const char* Header = "REGEDIT4";
-constexpr size_t HexLineLimit = 76;
+// Hex lines end in a backslash at column 80 at most, as the editor writes them.
+constexpr size_t HexLineLimit = 79;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -234,7 +235,7 @@ String FormatValue(const THiveValue& value) {
     line += byte;
     if (i + 1 < value.Data.size()) {
       line += ',';
-      if (line.size() >= HexLineLimit) {
+      if (line.size() + 3 > HexLineLimit) {
         result += line + "\\\r\n";
         line = "  ";
       }
