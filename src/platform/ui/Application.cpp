@@ -133,6 +133,13 @@ void SetWindowPid(Window window) {
                   reinterpret_cast<unsigned char*>(&pid), 1);
 }
 
+void SetWindowTitle(Window window, const String& title) {
+  XStoreName(fl_display, window, title.c_str());
+  XChangeProperty(fl_display, window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+}
+
 void SetNetWmState(Window window, const std::vector<std::string>& states) {
   static const char* kManaged[] = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                    "_NET_WM_STATE_ABOVE"};
