@@ -7,7 +7,8 @@
 
 #include "PrivateDisplay.h"
 #include "platform/core/MessageBox.h"
-#include "platform/ui/Forms.h"
+#include "platform/ui/Controls.h"
+#include "support/Poll.h"
 #include "support/Process.h"
 
 namespace qv {
@@ -54,6 +55,41 @@ TEST(MessageDialogTest, BoxIsFoundByCaptionAndAnswersKeys) {
     test::XDisplay display(test::PrivateServer().DisplayName());
     EXPECT_TRUE(display.FindWindows({.Title = caption}).empty()) << "box still open";
   }
+}
+
+// Over the show's window, which covers the screen and holds the keyboard,
+// the box is on top and gets the keys; afterwards the show's window has the
+// keyboard again.
+TEST(MessageDialogTest, BoxOverTheShowWindowGetsTheKeys) {
+  TApplication application;
+  TForm* form = nullptr;
+  application.CreateForm(form);
+  form->BorderStyle(TFormBorderStyle::bsNone);
+  form->FormStyle(TFormStyle::fsStayOnTop);
+  form->SetBounds(0, 0, test::kScreenWidth, test::kScreenHeight);
+  int keys = 0;
+  form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++keys; };
+  form->Show();
+
+  std::atomic<bool> found{false};
+  std::thread answerer(AnswerBox, "Over the show", std::vector<std::string>{"Return"},
+                       std::ref(found));
+  int answer =
+      MessageBox(0, "/pictures/broken.jpg cannot be read", "Over the show", MB_OK | MB_ICONERROR);
+  answerer.join();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(keys, 0);  // the Return went to the box
+
+  test::XDisplay display(test::PrivateServer().DisplayName());
+  EXPECT_EQ(display.FocusWindow(), form->Handle());
+  test::Process xdotool("xdotool", {"key", "x"}, {{"DISPLAY", display.Name()}});
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        application.ProcessMessages();
+        return keys == 1;
+      },
+      std::chrono::seconds(10)));
 }
 
 }  // namespace
