@@ -24,7 +24,8 @@ std::int32_t Random(std::int32_t range);
 // The command line as the platform split it (argv without the program name).
 void SetCommandLine(int argc, char** argv);
 int ParamCount();
-String ParamStr(int index);  // 1-based; empty beyond ParamCount()
+// 1-based; 0 gives the program name as started; empty beyond ParamCount().
+String ParamStr(int index);
 
 // The folder of the system libraries, fixed at build time, with a trailing
 // delimiter. Tests may point it elsewhere with SetSystemFolderForTesting.
