@@ -111,6 +111,28 @@ TEST_F(RegistryTest, TypesAreChecked) {
   EXPECT_THROW(registry.ReadInteger("Text"), ERegistryException);
 }
 
+TEST_F(RegistryTest, NamesTheFileCannotHoldAreRefused) {
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("Software\\Bad\nKey", true));
+  ASSERT_TRUE(registry.OpenKey(SaverKey, true));
+  registry.WriteString("Good", "1");
+  const String before = ReadFileBytes(TRegistry::HiveFileName());
+  EXPECT_THROW(registry.WriteString("Bad\r\nName", "1"), ERegistryException);
+  EXPECT_THROW(registry.WriteString(String("Nul\0", 4), "1"), ERegistryException);
+  EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), before);
+  registry.WriteString("Lines", "one\ntwo");
+  EXPECT_EQ(registry.ReadString("Lines"), "one\ntwo") << "line breaks in values are kept";
+}
+
+TEST_F(RegistryTest, TheRootAlwaysExists) {
+  TRegistry registry;
+  EXPECT_TRUE(registry.KeyExists(""));
+  ASSERT_TRUE(registry.OpenKey("\\", false));
+  registry.WriteString("AtTheRoot", "yes");
+  EXPECT_NE(ReadFileBytes(TRegistry::HiveFileName()).find("[HKEY_CURRENT_USER]\r\n\"AtTheRoot\""),
+            String::npos);
+}
+
 TEST_F(RegistryTest, KeysOpenRelativeToTheOpenKey) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey("Software\\Quindle", true));

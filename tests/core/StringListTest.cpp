@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
@@ -143,6 +144,19 @@ TEST_F(StringListFileTest, SaveKeepsThePermissionsOfTheOldFile) {
   struct stat info {};
   ASSERT_EQ(stat(FileName().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(StringListFileTest, SaveThroughALinkKeepsTheLink) {
+  const String target = Env.Home() + "/real-list.txt";
+  WriteFileBytes(target, "old\r\n");
+  ASSERT_EQ(symlink(target.c_str(), FileName().c_str()), 0);
+  TStringList list;
+  list.Add("new");
+  list.SaveToFile(FileName());
+  struct stat info {};
+  ASSERT_EQ(lstat(FileName().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFileBytes(target), "new\r\n");
 }
 
 TEST_F(StringListFileTest, MissingFilesAndFolders) {

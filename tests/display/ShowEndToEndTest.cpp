@@ -41,11 +41,11 @@ constexpr int H = 200;
 
 class ShowTest : public testing::Test {
  protected:
-
   void SetUp() override {
     server = std::make_unique<XServer>(W, H);
     display = std::make_unique<XDisplay>(server->DisplayName());
-    // Where the pointer is when the window appears: the first position seen.
+    // Where the pointer is when the window appears; the window's appearing
+    // under it is no movement.
     display->MovePointer(50, 50);
   }
 
@@ -280,7 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"Escape", [](XDisplay& d) { d.Key("Escape"); }},
                     CloseCase{"ShiftAlone", [](XDisplay& d) { d.Key("shift"); }},
                     CloseCase{"Click", [](XDisplay& d) { d.Click(1); }},
-                    CloseCase{"PointerThreeByThree", [](XDisplay& d) { d.MovePointer(53, 53); }}),
+                    CloseCase{"PointerThreeByThree",
+                              [](XDisplay& d) {
+                                d.MovePointer(51, 51);  // the first position the show sees
+                                d.MovePointer(54, 54);
+                              }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 // The pointer must move 3 pixels on both axes from the first position seen;
@@ -292,10 +296,11 @@ TEST_F(ShowTest, PointerMovingAlongOneAxisKeepsTheShow) {
   StartShow();
   Screenshot last;
   ASSERT_TRUE(WaitForFrame(ExpectedFrame(picture, Stretch::None, W, H, 0), 0, 0, last));
-  display->MovePointer(150, 52);  // (100, 2)
-  display->MovePointer(52, 100);  // (2, 50)
+  display->MovePointer(51, 51);   // the first position the show sees
+  display->MovePointer(151, 53);  // (100, 2)
+  display->MovePointer(53, 101);  // (2, 50)
   EXPECT_FALSE(show->WaitForExit(1s)) << "a move along one axis ended the show";
-  display->MovePointer(53, 47);  // (3, -3) from the first position
+  display->MovePointer(54, 48);  // (3, -3) from the first position
   EXPECT_TRUE(Ended());
 }
 

@@ -103,6 +103,9 @@ std::array<std::uint8_t, 3> TestPicture::Pixel(int x, int y) const {
             static_cast<std::uint8_t>(((x >> 8) & 0x0F) * 16 + Id),
             static_cast<std::uint8_t>(y & 0xFF)};
   }
+  if (Kind == Pattern::Wide) {
+    return {static_cast<std::uint8_t>(x & 0xFF), static_cast<std::uint8_t>((x >> 8) & 0xFF), 90};
+  }
   return {Ramp(x, Width), static_cast<std::uint8_t>(40 * Id), Ramp(y, Height)};
 }
 

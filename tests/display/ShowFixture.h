@@ -48,6 +48,9 @@ struct TestPicture {
     // Smooth ramps, for resampled frames: R rises along x, B along y,
     // G = 40 * id.
     Ramp,
+    // Wide pictures (to 65535 columns): R = x mod 256, G = x div 256 mod 256,
+    // B = 90.
+    Wide,
   };
   int Width = 0;
   int Height = 0;

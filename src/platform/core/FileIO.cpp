@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qv {
@@ -102,7 +103,25 @@ String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
   return contents;
 }
 
-void ReplaceFileAtomically(const String& fileName, const String& contents, unsigned newFileMode) {
+namespace {
+
+// A file name that is a symbolic link (a settings file kept elsewhere and
+// linked in) has the file it points to replaced, so the link survives.
+String ReplacementTarget(const String& fileName) {
+  struct stat info {};
+  if (::lstat(fileName.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return fileName;
+  char* real = ::realpath(fileName.c_str(), nullptr);
+  if (!real) return fileName;
+  String target = real;
+  std::free(real);
+  return target;
+}
+
+}  // namespace
+
+void ReplaceFileAtomically(const String& linkOrFileName, const String& contents,
+                           unsigned newFileMode) {
+  const String fileName = ReplacementTarget(linkOrFileName);
   const String folder = FolderOf(fileName);
   String temporaryName = folder + "/." + BaseNameOf(fileName) + ".XXXXXX";
   FileDescriptor file(::mkostemp(temporaryName.data(), O_CLOEXEC));

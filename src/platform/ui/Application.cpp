@@ -133,6 +133,13 @@ void SetWindowPid(Window window) {
                   reinterpret_cast<unsigned char*>(&pid), 1);
 }
 
+void SetWindowTitle(Window window, const String& title) {
+  XStoreName(fl_display, window, title.c_str());
+  XChangeProperty(fl_display, window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+}
+
 void SetNetWmState(Window window, const std::vector<std::string>& states) {
   static const char* kManaged[] = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                    "_NET_WM_STATE_ABOVE"};
@@ -208,6 +215,14 @@ int& CursorCount() { return gCursorCount; }
 
 // ---- TApplication
 
+namespace {
+
+// While a quit request waits, the loop must not sleep: FLTK waits no longer
+// than zero while an idle callback is installed.
+void WakeLoop(void*) {}
+
+}  // namespace
+
 struct TApplication::Impl {
   std::vector<std::unique_ptr<TForm>> Forms;  // in creation order; [0] = main form
   bool QuitPosted = false;
@@ -231,6 +246,7 @@ TApplication::~TApplication() {
     it->reset();
   }
   FImpl->Forms.clear();
+  Fl::remove_idle(WakeLoop);
   if (FImpl->Handle && fl_display) XDestroyWindow(fl_display, FImpl->Handle);
   SetMessageBoxHandler(nullptr);
   delete Screen;
@@ -261,7 +277,10 @@ TForm* TApplication::MainForm() const {
   return FImpl->Forms.empty() ? nullptr : FImpl->Forms.front().get();
 }
 
-void TApplication::Terminate() { FImpl->QuitPosted = true; }
+void TApplication::Terminate() {
+  if (!FImpl->QuitPosted) Fl::add_idle(WakeLoop);
+  FImpl->QuitPosted = true;
+}
 
 bool TApplication::Terminated() const { return FImpl->Terminated; }
 
@@ -270,16 +289,21 @@ void TApplication::Run() {
     // A quit request from start-up: the loop reads it first, so no form
     // is ever shown.
     FImpl->Terminated = true;
+    Fl::remove_idle(WakeLoop);
     return;
   }
   if (MainForm() && ShowMainForm) MainForm()->Show();
   while (!FImpl->QuitPosted) Fl::wait(1.0);
   FImpl->Terminated = true;
+  Fl::remove_idle(WakeLoop);
 }
 
 void TApplication::ProcessMessages() {
   Fl::check();
-  if (FImpl->QuitPosted) FImpl->Terminated = true;
+  if (FImpl->QuitPosted) {
+    FImpl->Terminated = true;
+    Fl::remove_idle(WakeLoop);
+  }
 }
 
 void TApplication::ShowException(const std::exception& error) {

@@ -110,8 +110,9 @@ class TTimer : public TObject {
  private:
   void Arm();
   void Disarm();
-  static void Fire(void* self);
+  static void Fire(int fd, void* self);
   TForm* FOwner;
+  int FClock = -1;  // the period's clock (a timer descriptor)
   bool FEnabled = false;
   bool FArmed = false;
   bool FInTick = false;

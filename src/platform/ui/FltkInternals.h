@@ -54,6 +54,9 @@ class KeyboardGrabPause {
 
 // Window properties of the extended-window-manager hints.
 void SetWindowPid(Window window);
+// WM_NAME and _NET_WM_NAME (FLTK leaves them unset on override-redirect
+// windows, which tests and tools still find by title).
+void SetWindowTitle(Window window, const String& title);
 // Sets _NET_WM_STATE to exactly the given states (names such as
 // "_NET_WM_STATE_SKIP_TASKBAR"); tells a running window manager too.
 void SetNetWmState(Window window, const std::vector<std::string>& states);

@@ -305,6 +305,7 @@ void TForm::Show() {
   window->show();
   Window xid = fl_xid(window);
   ui::SetWindowPid(xid);
+  ui::SetWindowTitle(xid, Caption);
   // No task-bar entry of its own while the application's window is a tool
   // window, as with the forms of an application on the system it was made for.
   std::vector<std::string> states;

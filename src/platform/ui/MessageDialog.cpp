@@ -184,6 +184,7 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
   });
   window.Buttons.front().first->take_focus();
   while (window.shown()) Fl::wait();
+  XSync(display, False);  // the box is gone from the screen when the call returns
   return window.Answer ? window.Answer : (escapeAnswer ? escapeAnswer : specs.back().Answer);
 }
 

@@ -1,3 +1,7 @@
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <exception>
 
 #include "platform/ui/FltkInternals.h"
@@ -5,10 +9,34 @@
 
 namespace qv {
 
-TTimer::TTimer(TForm* owner) : FOwner(owner) { ui::AttachComponent(owner, this); }
+// Each timer has a clock of its own that the loop watches. FLTK's own
+// timeouts shorten a period started inside a late callback by the lateness,
+// which would break "enabling starts a new period".
+
+namespace {
+
+void SetClock(int fd, std::uint32_t milliseconds) {
+  itimerspec spec{};
+  spec.it_value.tv_sec = milliseconds / 1000;
+  spec.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  timerfd_settime(fd, 0, &spec, nullptr);  // one period; zero disarms
+  std::uint64_t expirations;
+  while (read(fd, &expirations, sizeof expirations) > 0) {
+  }
+}
+
+}  // namespace
+
+TTimer::TTimer(TForm* owner) : FOwner(owner) {
+  FClock = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (FClock < 0) throw Exception("Cannot create a timer");
+  Fl::add_fd(FClock, FL_READ, Fire, this);
+  ui::AttachComponent(owner, this);
+}
 
 TTimer::~TTimer() {
-  Disarm();
+  Fl::remove_fd(FClock);
+  close(FClock);
   ui::DetachComponent(FOwner, this);
 }
 
@@ -28,19 +56,23 @@ void TTimer::Interval(std::uint32_t milliseconds) {
 }
 
 void TTimer::Arm() {
-  Disarm();
-  if (FInterval == 0) return;  // a zero interval never ticks
-  Fl::add_timeout(FInterval / 1000.0, Fire, this);
+  if (FInterval == 0) {  // a zero interval never ticks
+    Disarm();
+    return;
+  }
+  SetClock(FClock, FInterval);
   FArmed = true;
 }
 
 void TTimer::Disarm() {
-  Fl::remove_timeout(Fire, this);
+  SetClock(FClock, 0);
   FArmed = false;
 }
 
-void TTimer::Fire(void* self) {
+void TTimer::Fire(int, void* self) {
   auto* timer = static_cast<TTimer*>(self);
+  std::uint64_t expirations = 0;
+  if (read(timer->FClock, &expirations, sizeof expirations) <= 0) return;
   timer->FArmed = false;
   if (!timer->FEnabled) return;
   if (timer->FInTick) {
