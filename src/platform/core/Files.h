@@ -12,9 +12,9 @@ constexpr char PathDelim = '/';
 // name it still honour it.
 constexpr char DriveDelim = ':';
 
-bool FileExists(const String& path);       // an existing regular file (not a folder)
-bool DirectoryExists(const String& path);  // an existing folder
-bool ForceDirectories(const String& path); // creates the folder and its parents
+bool FileExists(const String& path);        // an existing regular file (not a folder)
+bool DirectoryExists(const String& path);   // an existing folder
+bool ForceDirectories(const String& path);  // creates the folder and its parents
 
 // $XDG_DATA_HOME, default ~/.local/share; no trailing delimiter; empty when
 // neither can be found.

@@ -5,22 +5,38 @@
 
 namespace qv {
 
-// Base of the visible parts: bounds, visibility, tag, click and key events.
+// A font as the forms name it; fontconfig picks the nearest installed face
+// (a bold sans-serif for "Tahoma" bold where Tahoma is missing).
+struct TFont {
+  String Name = "Tahoma";
+  int Height = 13;  // character height in pixels
+  bool Bold = false;
+  TColor Color = clBlack;
+  bool operator==(const TFont&) const = default;
+};
+
+// Base of the visible parts: bounds, visibility, font, tag, click and key
+// events. Controls other than forms live on a form, which owns them.
 class TControl : public TObject {
  public:
   ~TControl() override;
   int Tag = 0;
   virtual bool Visible() const;
   virtual void Visible(bool visible);
+  // Bounds in the parent's client coordinates (a form's in the screen's).
   virtual void SetBounds(int left, int top, int width, int height);
   int Left() const;
   int Top() const;
   int Width() const;
   int Height() const;
+  const TFont& Font() const;
+  void Font(const TFont& font);
   // Draws the control at once, also inside a handler that blocks the loop.
   virtual void Repaint();
 
   TNotifyEvent OnClick;
+  // Keys reach the form's focused control (a visible picture view), else
+  // the form; with the form's KeyPreview the form sees them first.
   TKeyEvent OnKeyDown;
   TMouseMoveEvent OnMouseMove;
 
@@ -34,11 +50,16 @@ class TControl : public TObject {
 
 // A top-level window. Derived forms create their components and bind their
 // handlers in their constructor; the application then runs OnCreate.
+//
+// A borderless stay-on-top form is the show's window: it stays above every
+// other window, panels included, has no task-bar entry and takes the
+// keyboard while shown, so keys reach it whatever had the focus.
 class TForm : public TControl {
  public:
   TForm();
   ~TForm() override;
 
+  // The window title; takes effect at the next Show().
   String Caption;
   TFormBorderStyle BorderStyle() const;
   void BorderStyle(TFormBorderStyle style);
@@ -50,21 +71,30 @@ class TForm : public TControl {
   bool DoubleBuffered = false;
   int ClientWidth() const;
   int ClientHeight() const;
+  void ClientWidth(int width);
+  void ClientHeight(int height);
+  // The X window; 0 until the form is first shown.
   HWND Handle();
 
+  // Makes the form visible: maps it, takes the keyboard, then runs OnShow.
   void Show();
+  void Hide();
+  bool Visible() const override;
+  void Visible(bool visible) override;
   // Asks to close: runs OnCloseQuery; when allowed, hides the form (and ends
   // the loop when it is the main form).
   void Close();
 
   TNotifyEvent OnCreate;
+  // Runs when the application frees the form, before its parts are freed.
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
   TCloseQueryEvent OnCloseQuery;
 };
 
 // A timer on the message loop. Enabling starts a new period of Interval ms;
-// a tick never overlaps another (the handler runs to its end first).
+// a tick never overlaps another (the handler runs to its end first, and a
+// tick that falls due inside it waits until it has ended).
 class TTimer : public TObject {
  public:
   explicit TTimer(TForm* owner);
@@ -72,6 +102,7 @@ class TTimer : public TObject {
   bool Enabled() const { return FEnabled; }
   void Enabled(bool enabled);
   std::uint32_t Interval() const { return FInterval; }
+  // Changing it while enabled starts a new period.
   void Interval(std::uint32_t milliseconds);
   int Tag = 0;
   TNotifyEvent OnTimer;
@@ -79,35 +110,47 @@ class TTimer : public TObject {
  private:
   void Arm();
   void Disarm();
-  static void Fire(void* self);
+  static void Fire(int fd, void* self);
+  TForm* FOwner;
+  int FClock = -1;  // the period's clock (a timer descriptor)
   bool FEnabled = false;
+  bool FArmed = false;
+  bool FInTick = false;
   std::uint32_t FInterval = 1000;
 };
 
 // A text label. Text centred both ways when Layout is centred; CR LF line
-// breaks kept.
+// breaks kept. The background is the form's colour.
 enum class TAlignment { taLeftJustify, taCenter };
 enum class TTextLayout { tlTop, tlCenter };
-struct TFont {
-  String Name = "Tahoma";
-  int Height = 13;  // character height in pixels
-  bool Bold = false;
-  TColor Color = clBlack;
-};
 
 class TLabel : public TControl {
  public:
   explicit TLabel(TForm* owner);
   ~TLabel() override;
   String Caption() const;
+  // Takes effect at the next paint (Repaint() for one at once).
   void Caption(const String& text);
   TAlignment Alignment = TAlignment::taCenter;
   TTextLayout Layout = TTextLayout::tlCenter;
-  void Font(const TFont& font);
-  const TFont& Font() const;
+  void Repaint() override;
+};
+
+// A push button (for dialogs): a click runs OnClick.
+class TButton : public TControl {
+ public:
+  explicit TButton(TForm* owner);
+  ~TButton() override;
+  String Caption() const;
+  void Caption(const String& text);
+  // Enter presses the default button, Escape the cancel button.
+  bool Default = false;
+  bool Cancel = false;
 };
 
 // The picture view: shows its 24-bit bitmap, the size of the control.
+// Presenting goes through the X shared-memory extension where the server
+// offers it, plain image transfer where not (or when QV_NO_XSHM=1 is set).
 class TImageEnView : public TControl {
  public:
   explicit TImageEnView(TForm* owner);
@@ -115,8 +158,11 @@ class TImageEnView : public TControl {
   TColor Background = clBlack;
   // The view's bitmap; the program writes frames into it.
   TIEBitmap& IEBitmap();
-  // Takes the bitmap's new content and puts it on the screen.
+  // Takes the bitmap's new content and puts it on the screen, in one
+  // transfer; while the form is locked (LockWindowUpdate) at the unlock.
   void Update();
+  // How the last frame went to the server (for tests and benchmarks).
+  bool UsesSharedMemory() const;
 };
 
 }  // namespace qv

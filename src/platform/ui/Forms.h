@@ -19,6 +19,7 @@ constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8;
 
 // Key: a virtual-key code (letters as their capital's code); handlers may change it.
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
+// x, y: client coordinates of the sender.
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
@@ -26,17 +27,21 @@ enum class TCursor { crDefault, crHourGlass };
 enum class TFormStyle { fsNormal, fsStayOnTop };
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
 
-// The application object. One per process, created by the platform.
+// The application object. The platform's start-up creates the one instance
+// (construct it first thing in main); it sets the global Application, and
+// the system's message box works from then on.
 class TApplication : public TObject {
  public:
   TApplication();
+  // Frees the forms: each runs its OnDestroy first, the main form last.
   ~TApplication() override;
 
   void Initialize();
   String Title;
   // When false, the main form is not shown when the message loop starts.
   bool ShowMainForm = true;
-  // The application's own hidden top-level window.
+  // The application's own hidden top-level window (created on first use;
+  // never mapped).
   HWND Handle();
 
   // Creates a form: constructs it, then runs its creation handler. The first
@@ -52,14 +57,20 @@ class TApplication : public TObject {
   // Posts a quit request: the loop ends when it next reads its messages;
   // forms not yet shown are never shown.
   void Terminate();
+  // True once the message loop (Run or ProcessMessages) has read the quit
+  // request.
   bool Terminated() const;
-  // Runs the message loop until terminated or the main form closes.
+  // Shows the main form (unless ShowMainForm is false or a quit request is
+  // pending), then runs the message loop until terminated.
   void Run();
   // Handles the pending messages once and returns.
   void ProcessMessages();
   // The default error report: a modal box with the error's text, captioned
   // with the title.
   void ShowException(const std::exception& error);
+  // Runs an event handler; an error that escapes it goes to ShowException.
+  // Every handler the platform calls runs through this.
+  void CallGuarded(const std::function<void()>& handler);
 
  private:
   void AdoptForm(std::unique_ptr<TForm> form);
@@ -69,19 +80,27 @@ class TApplication : public TObject {
 
 extern TApplication* Application;
 
-// Extended window style of the application's own window (GWL_EXSTYLE).
+// Extended window style (GWL_EXSTYLE) of the program's top-level windows,
+// the application's own window among them. On X11 the tool-window style is
+// the skip-taskbar and skip-pager states, the topmost style the above state.
 constexpr int GWL_EXSTYLE = -20;
+constexpr std::int32_t WS_EX_TOPMOST = 0x8;
 constexpr std::int32_t WS_EX_TOOLWINDOW = 0x80;
+constexpr std::int32_t WS_EX_APPWINDOW = 0x40000;
+// Replaces the whole style; returns the previous one (0 for other indexes
+// or a window that is not there).
 std::int32_t SetWindowLong(HWND window, int index, std::int32_t value);
 std::int32_t GetWindowLong(HWND window, int index);
 
-// The virtual desktop: every monitor together (SM_XVIRTUALSCREEN ...).
+// The virtual desktop: every monitor together (SM_XVIRTUALSCREEN ...); on
+// X11 the root window's extent.
 TRect VirtualScreenRect();
 
 // The screen cursor of the program's windows.
 class TScreen {
  public:
   TCursor Cursor() const { return FCursor; }
+  // Takes effect at once, also inside a handler that blocks the loop.
   void Cursor(TCursor cursor);
 
  private:
@@ -89,12 +108,13 @@ class TScreen {
 };
 extern TScreen* Screen;
 
-// The system's cursor display count: the pointer is hidden while it is
-// below zero. Returns the new count.
+// The system's cursor display count (starts at 0): the pointer is hidden
+// over the program's windows while it is below zero. Returns the new count.
 int ShowCursor(bool show);
 
 // While a window is locked, nothing drawn in it reaches the screen; unlocking
-// (window 0) presents what changed in one piece.
+// (window 0) presents what changed in one piece. One window at a time: false
+// when another is locked.
 bool LockWindowUpdate(HWND window);
 
 }  // namespace qv

@@ -1,0 +1,362 @@
+#include "display/MainFrm.h"
+
+#include <cstdlib>
+
+#include "app/ScreenSaverPassword.h"
+#include "app/ScreenSaverUtils.h"
+#include "display/PictureChoice.h"
+#include "display/Settings.h"
+#include "display/ShowTiming.h"
+#include "lib/QWindowsFuncs.h"
+#include "platform/core/System.h"
+#include "platform/ui/ForeignWindow.h"
+
+namespace qv {
+
+const char* const MakerWebAddress = "www.quindle.example";
+
+String StartupCaption() {
+  return String("Vorlune Screen Saver\r\n\r\nfrom Quindle Software\r\n\r\n") + MakerWebAddress;
+}
+
+String ProgressCaption(int per) {
+  return StartupCaption() + "\r\n\r\n\r\nPreparing - " + IntToStr(per) + "%";
+}
+
+String NoPhotosCaption() {
+  return "Vorlune Screen Saver\r\n\r\nfrom Quindle Software\r\n\r\n"
+         "ERROR: No Panoramic Photos to Display!";
+}
+
+namespace {
+
+constexpr std::uint32_t FirstTickInterval = 5;  // ms from the first show to the first tick
+constexpr TColor LabelColor = 7061223;          // RGB (231, 190, 107)
+constexpr int LabelFontHeight = 32;             // character height, pixels
+
+// Runs a clean-up on every way out of a scope, errors included.
+template <typename F>
+class TScopeExit {
+ public:
+  explicit TScopeExit(F action) : FAction(std::move(action)) {}
+  ~TScopeExit() { FAction(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+ private:
+  F FAction;
+};
+
+}  // namespace
+
+TMainForm::TMainForm() {
+  tmrDraw = std::make_unique<TTimer>(this);
+  // The label first: the view, created after it, lies above it wherever both
+  // are visible.
+  Label1 = std::make_unique<TLabel>(this);
+  ImageEnView1 = std::make_unique<TImageEnView>(this);
+  ImageEnIO1 = std::make_unique<TImageEnIO>();
+  ImageEnProc1 = std::make_unique<TImageEnProc>();
+
+  Caption = "MainForm";
+  BorderStyle(TFormBorderStyle::bsNone);
+  Color(clBlack);
+  FormStyle(TFormStyle::fsStayOnTop);
+  KeyPreview = false;
+
+  tmrDraw->Enabled(false);
+  tmrDraw->Interval(FirstTickInterval);
+  tmrDraw->Tag = 0;
+
+  ImageEnView1->Background = clBlack;
+  ImageEnView1->Visible(false);
+
+  Label1->Alignment = TAlignment::taCenter;
+  Label1->Layout = TTextLayout::tlCenter;
+  TFont font;
+  font.Name = "Tahoma";
+  font.Height = LabelFontHeight;
+  font.Bold = true;
+  font.Color = LabelColor;
+  Label1->Font(font);
+  Label1->Caption(StartupCaption());
+
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnDestroy = [this](TObject* s) { FormDestroy(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  const TKeyEvent keyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
+    FormKeyDown(s, k, sh);
+  };
+  OnKeyDown = keyDown;
+  ImageEnView1->OnKeyDown = keyDown;
+  // Pointer movement over the label and the view counts as over the form:
+  // the show ends by the same 3-pixel rule whatever lies under the pointer.
+  const TMouseMoveEvent mouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+    FormMouseMove(s, sh, x, y);
+  };
+  OnMouseMove = mouseMove;
+  Label1->OnMouseMove = mouseMove;
+  ImageEnView1->OnMouseMove = mouseMove;
+  const TNotifyEvent click = [this](TObject* s) { ScreenClick(s); };
+  OnClick = click;
+  Label1->OnClick = click;
+  ImageEnView1->OnClick = click;
+  tmrDraw->OnTimer = [this](TObject* s) { tmrDrawTimer(s); };
+  ImageEnProc1->OnProgress = [this](TObject* s, int per) { ImageEnProc1Progress(s, per); };
+}
+
+TMainForm::~TMainForm() {
+  // The timer goes first, so no tick can reach a half-destroyed form.
+  tmrDraw.reset();
+}
+
+void TMainForm::FormCreate(TObject*) {
+  FGoNext = false;
+  FCurrentFile.clear();
+  FStartTick = 0;
+  FStarted = false;
+  FLastMouseX = -1;
+  FLastMouseY = -1;
+
+  ImageEnView1->SetBounds(0, 0, ClientWidth(), ClientHeight());
+  ImageEnView1->Repaint();
+  FPicture = std::make_unique<TIEBitmap>();
+  DoubleBuffered = false;
+
+  const TRect desktop = VirtualScreenRect();
+  SetBounds(desktop.Left, desktop.Top, desktop.Right - desktop.Left, desktop.Bottom - desktop.Top);
+  // The view and the label fill the client area, also after the form took
+  // the desktop's size.
+  ImageEnView1->SetBounds(0, 0, ClientWidth(), ClientHeight());
+  Label1->SetBounds(0, 0, ClientWidth(), ClientHeight());
+
+  FSettings = std::make_unique<TSettings>();
+  // A stay-on-top window over the whole desktop would hide the debugger.
+  if (RunningUnderDebugger()) FormStyle(TFormStyle::fsNormal);
+  Label1->Visible(FSettings->ShowQuindleInfo);
+
+  if (SaverMode == TSaverMode::smSaver) return;
+
+  // Preview mode: the form is never shown; the host's window is painted.
+  if (ParentWindow == 0 || !IsWindow(ParentWindow)) {
+    Application->Terminate();
+    Application->ShowMainForm = false;
+    return;
+  }
+  Application->ShowMainForm = false;
+  while (!IsWindowVisible(ParentWindow)) {
+    // A host window destroyed before it ever showed would keep this wait
+    // going for ever; the process then ends without painting.
+    if (!IsWindow(ParentWindow)) {
+      Application->Terminate();
+      return;
+    }
+    Application->ProcessMessages();
+    // A short pause keeps the wait from spinning a processor core.
+    Sleep(10);
+  }
+  PaintPreview();
+}
+
+void TMainForm::FormDestroy(TObject*) {
+  tmrDraw->Enabled(false);
+  FPicture.reset();
+  FSettings.reset();
+}
+
+void TMainForm::FormShow(TObject*) {
+  ImageEnIO1->AttachedIEBitmap(FPicture.get());
+  ImageEnProc1->AttachedIEBitmap(FPicture.get());
+
+  TIEBitmap& frame = ImageEnView1->IEBitmap();
+  frame.Allocate(ClientWidth(), ClientHeight(), TIEPixelFormat::ie24RGB);
+  frame.Fill(clBlack);
+  ImageEnView1->Update();
+
+  if (!FStarted) {
+    FStarted = true;
+    // The window paints itself before the show starts.
+    Application->ProcessMessages();
+    tmrDraw->Interval(FirstTickInterval);
+    tmrDraw->Enabled(true);
+  }
+}
+
+void TMainForm::FormCloseQuery(TObject*, bool& canClose) {
+  if (SaverMode != TSaverMode::smSaver) return;
+  tmrDraw->Enabled(false);
+  ShowCursor(true);
+  try {
+    canClose = VerifyScreenSaverPassword(Handle());
+  } catch (const std::exception&) {
+    // A check that cannot run lets the show close, as a missing library does.
+    canClose = true;
+  }
+  if (!canClose) {
+    ShowCursor(false);
+    tmrDraw->Enabled(true);
+  }
+}
+
+void TMainForm::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
+  switch (key) {
+    case VK_C:
+      tmrDraw->Tag = 0;
+      break;
+    case VK_N:
+      FGoNext = true;
+      tmrDraw->Tag = 0;
+      break;
+    case VK_D:
+      FStep = -FStep;
+      break;
+    case VK_S:
+      FSettings->StretchMode = FSettings->StretchMode == 0 ? 1 : 0;
+      // A failed save leaves before the request: the new mode applies from
+      // the next change on.
+      FSettings->Save();
+      tmrDraw->Tag = 0;
+      break;
+    default:
+      RequestClose();
+  }
+}
+
+void TMainForm::FormMouseMove(TObject*, TShiftState, int x, int y) {
+  if (FLastMouseX == -1 && FLastMouseY == -1) {
+    FLastMouseX = x;
+    FLastMouseY = y;
+    return;
+  }
+  const std::int64_t dx = std::llabs(std::int64_t{x} - FLastMouseX);
+  const std::int64_t dy = std::llabs(std::int64_t{y} - FLastMouseY);
+  if (dx > 2 && dy > 2) {
+    FLastMouseX = x;
+    FLastMouseY = y;
+    RequestClose();
+  }
+}
+
+void TMainForm::ScreenClick(TObject*) { RequestClose(); }
+
+void TMainForm::RequestClose() {
+  if (FClosing) return;
+  FClosing = true;
+  TScopeExit done([this] { FClosing = false; });
+  Close();
+}
+
+String TMainForm::ChooseNextPicture() {
+  return qv::ChooseNextPicture(*FSettings->FileList, FCurrentFile, FSettings->DisplayInSequence,
+                               FGoNext, SystemPictureChoiceSources());
+}
+
+void TMainForm::PaintPreview() {
+  // The preview picture itself is painted by the preview's own work, which
+  // is not in this build yet: the host's window keeps what the host drew.
+  // What is here keeps the preview process's life as the host expects: it
+  // lasts while the host's window is visible and then ends.
+  while (IsWindowVisible(ParentWindow)) Sleep(100);
+  Application->Terminate();
+}
+
+void TMainForm::tmrDrawTimer(TObject*) {
+  tmrDraw->Enabled(false);
+  if (PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency)) tmrDraw->Tag = 0;
+
+  // Every way out re-arms the timer before an error is reported.
+  try {
+    TScopeExit rearm([this] {
+      tmrDraw->Interval(TimerIntervalForSpeed(FSettings->Speed));
+      tmrDraw->Enabled(true);
+    });
+    if (SaverMode != TSaverMode::smSaver) return;
+    RunTick();
+  } catch (const std::exception& error) {
+    Application->ShowException(error);
+  }
+}
+
+void TMainForm::RunTick() {
+  if (tmrDraw->Tag == 0) {
+    try {
+      if (!PreparePicture()) return;
+    } catch (const std::exception& error) {
+      // A file that keeps failing (a change is due on every tick) is
+      // reported once per show; later failures end the tick quietly.
+      if (!FReportedFailures.insert(FCurrentFile).second) return;
+      throw;
+    }
+  }
+  MovePicture();
+}
+
+bool TMainForm::PreparePicture() {
+  tmrDraw->Tag = 1;
+  Screen->Cursor(TCursor::crHourGlass);
+  TScopeExit cursor([] { Screen->Cursor(TCursor::crDefault); });
+
+  FCurrentFile = ChooseNextPicture();
+  if (FCurrentFile.empty()) {
+    ShowNoPhotos();
+    return false;
+  }
+  LoadAndStretch();
+
+  ImageEnView1->Visible(true);
+  Label1->Visible(false);
+  FScrollPos = 0;
+  // 0 means "no picture yet"; the one tick in 2^32 that reads 0 counts as 1.
+  FStartTick = GetTickCount();
+  if (FStartTick == 0) FStartTick = 1;
+  FStep = 1;
+  return true;
+}
+
+void TMainForm::LoadAndStretch() {
+  ImageEnIO1->LoadFromFileW(AnsiToWide(FCurrentFile));
+  const int height = ClientHeight();
+  switch (FSettings->StretchMode) {
+    case 1:
+      ImageEnProc1->Resample(-1, height, TResampleFilter::rfFastLinear);
+      break;
+    case 2:
+      ImageEnProc1->Resample(-1, height, TResampleFilter::rfLanczos3);
+      break;
+    default:
+      FPicture->Resize(FPicture->Width(), height, clBlack, 0, TIEHAlign::iehCenter,
+                       TIEVAlign::ievCenter);
+  }
+  // A picture narrower than the window leaves columns the pan never writes:
+  // they show black rather than what the previous picture left there.
+  if (FPicture->Width() < ClientWidth()) ImageEnView1->IEBitmap().Fill(clBlack);
+}
+
+void TMainForm::ShowNoPhotos() {
+  Label1->Caption(NoPhotosCaption());
+  Label1->Visible(true);
+}
+
+void TMainForm::MovePicture() {
+  LockWindowUpdate(Handle());
+  TScopeExit unlock([] { LockWindowUpdate(0); });
+
+  TPanPosition position{FScrollPos, FStep};
+  const std::int32_t column = NextFrameColumn(position, FPicture->Width(), ClientWidth());
+  FScrollPos = position.ScrollPos;
+  FStep = position.Step;
+  if (ClientWidth() > 0) {
+    FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
+  }
+  ImageEnView1->Update();
+}
+
+void TMainForm::ImageEnProc1Progress(TObject*, int per) {
+  Label1->Caption(ProgressCaption(per));
+  // Repainting every fifth percent only: the loop is blocked meanwhile, so
+  // the label paints itself.
+  if (per % 5 == 0) Label1->Repaint();
+}
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+// The display window: the full-desktop show of the user's panoramic photos.
+// In show mode it covers every monitor, pans the prepared picture one pixel
+// per tick and turns keys, clicks and pointer movement into commands or a
+// close request; in preview mode it is never shown.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "display/PanningMotion.h"
+#include "platform/picture/IEBitmap.h"
+#include "platform/picture/ImageEnIO.h"
+#include "platform/picture/ImageEnProc.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+
+namespace qv {
+
+class TSettings;
+
+// Virtual-key codes of the show's commands.
+constexpr std::uint16_t VK_C = 0x43;  // another picture
+constexpr std::uint16_t VK_D = 0x44;  // reverse the direction
+constexpr std::uint16_t VK_N = 0x4E;  // the list entry after the current picture
+constexpr std::uint16_t VK_S = 0x53;  // toggle stretching and save the settings
+
+// Texts of the information label.
+extern const char* const MakerWebAddress;
+String StartupCaption();
+String ProgressCaption(int per);
+String NoPhotosCaption();
+
+class TMainForm : public TForm {
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  // Components, in declaration order; owned by the form. The preview picture
+  // (an image list) comes with the preview painting.
+  std::unique_ptr<TTimer> tmrDraw;  // Tag 0 = a new picture is due
+  std::unique_ptr<TImageEnView> ImageEnView1;
+  std::unique_ptr<TImageEnIO> ImageEnIO1;
+  std::unique_ptr<TImageEnProc> ImageEnProc1;
+  std::unique_ptr<TLabel> Label1;
+
+  void FormCreate(TObject* sender);
+  void FormDestroy(TObject* sender);
+  void FormShow(TObject* sender);
+  void FormCloseQuery(TObject* sender, bool& canClose);
+  void FormKeyDown(TObject* sender, std::uint16_t& key, TShiftState shift);
+  void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
+  void ScreenClick(TObject* sender);
+  void tmrDrawTimer(TObject* sender);
+  void ImageEnProc1Progress(TObject* sender, int per);
+
+ private:
+  void RequestClose();
+  String ChooseNextPicture();
+  // Paints the preview picture into the host's window while it is visible,
+  // then asks the application to end.
+  void PaintPreview();
+
+  // The tick's work after the change test, in show mode.
+  void RunTick();
+  // Chooses, loads and stretches the next picture; false when there is none.
+  bool PreparePicture();
+  void LoadAndStretch();
+  // Copies the next window-sized piece of the picture to the screen.
+  void MovePicture();
+  // The no-photos text on the label.
+  void ShowNoPhotos();
+
+  bool FGoNext = false;
+  String FCurrentFile;
+  std::uint32_t FStartTick = 0;  // GetTickCount at the end of the preparation; 0 = none
+  std::int32_t FStep = 0;        // pixels per tick: +1, -1, or 0 before the first picture
+  std::int32_t FScrollPos = 0;   // left edge of the visible window in FPicture; may be -1
+  std::unique_ptr<TIEBitmap> FPicture;
+  std::unique_ptr<TSettings> FSettings;
+  bool FStarted = false;          // the first show has started the timer
+  std::int32_t FLastMouseX = -1;  // client coordinates; -1 = none seen yet
+  std::int32_t FLastMouseY = -1;
+
+  // Files whose load failed and was reported in this show: a file that keeps
+  // failing is reported once, not on every tick.
+  std::set<String> FReportedFailures;
+  // True while the close query runs: input that arrives meanwhile (the
+  // password dialog runs its own loop) must not stack a second query.
+  bool FClosing = false;
+};
+
+}  // namespace qv

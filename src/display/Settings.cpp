@@ -1,0 +1,112 @@
+#include "display/Settings.h"
+
+#include "lib/QFileRoutine.h"
+#include "lib/QRegistryUtils.h"
+#include "lib/QRoutine.h"
+#include "platform/core/Files.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Registry.h"
+#include "platform/core/System.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* FileListName = "FileList.txt";
+
+// A value that is missing, malformed or not text at all gives the default:
+// a stray value must not keep the show from starting.
+String ReadText(TRegistry& reg, const String& name) {
+  try {
+    return reg.ReadString(name);
+  } catch (const ERegistryException&) {
+    return String();
+  }
+}
+
+std::int32_t ReadIntegerText(TRegistry& reg, const String& name, std::int32_t defaultValue) {
+  return TryStrToInt(ReadText(reg, name)).value_or(defaultValue);
+}
+
+}  // namespace
+
+TSettings::TSettings() { Load(); }
+
+void TSettings::Load() {
+  TRegistry reg(KEY_ALL_ACCESS);
+  if (!reg.OpenKey(SettingsRegistryKey, false)) return;
+
+  StretchMode = ReadIntegerText(reg, "StretchMode", 0);
+  Speed = ReadIntegerText(reg, "Speed", 1000);
+  UpdateFrequency = ReadIntegerText(reg, "UpdateFrequency", 10);
+  DisplayInSequence = TextToBool(ReadText(reg, "DisplayInSequence"), false);
+  ShowQuindleInfo = TextToBool(ReadText(reg, "ShowQuindleInfo"), true);
+
+  FileList->Clear();
+  const String fileName = FileListFileName();
+  if (FileExists(fileName)) {
+    try {
+      FileList->LoadFromFile(fileName);
+    } catch (const std::exception&) {
+      FileList->Clear();
+      MessageDlg(SErrorLoadingFileList, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+    }
+  }
+  if (FileList->Count() == 0) LoadDefaultList(false);
+}
+
+void TSettings::Save() {
+  TRegistry reg(KEY_ALL_ACCESS);
+  if (!reg.OpenKey(SettingsRegistryKey, true)) return;
+
+  // A failed write leaves here on purpose: the caller's error report shows it.
+  reg.WriteString("StretchMode", IntToStr(StretchMode));
+  reg.WriteString("Speed", IntToStr(Speed));
+  reg.WriteString("UpdateFrequency", IntToStr(UpdateFrequency));
+  reg.WriteString("DisplayInSequence", BoolToText(DisplayInSequence));
+  reg.WriteString("ShowQuindleInfo", BoolToText(ShowQuindleInfo));
+
+  const String fileName = FileListFileName();
+  const String folder = fileName.substr(0, fileName.rfind(PathDelim) + 1);
+  bool saved = false;
+  if (EnsureFolder(folder, false)) {
+    try {
+      // Replaces the file atomically: a failure keeps the previous list.
+      FileList->SaveToFile(fileName);
+      saved = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (!saved) MessageDlg(SErrorSavingFileList, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
+}
+
+String TSettings::DataFolder() const {
+  return AddSlash(AppDataFolder(String())) + "Quindle" + PathDelim + "Vorlune Screen Saver" +
+         PathDelim;
+}
+
+String TSettings::FileListFileName() const { return DataFolder() + FileListName; }
+
+String TSettings::InstallFolder() const {
+  String folder = ReadCommonSetting("Common", String(), "Vorlune_Path");
+  if (!FolderExists(folder)) folder.clear();
+  // The fallback is not tested: a missing folder gives an empty list.
+  if (folder.empty()) folder = ShippedPictureFolder(ProgramFolder());
+  return folder;
+}
+
+void TSettings::LoadDefaultList(bool showErrors) {
+  ScanFolder(*FileList, InstallFolder(), false, false, DefaultPictureMasks, true, false, showErrors,
+             String(), false);
+}
+
+String ShippedPictureFolder(const String& programFolder) {
+  String parent = programFolder;
+  while (!parent.empty() && parent.back() == PathDelim) parent.pop_back();
+  const size_t cut = parent.rfind(PathDelim);
+  parent = cut == String::npos ? String() : parent.substr(0, cut);
+  while (!parent.empty() && parent.back() == PathDelim) parent.pop_back();
+  return parent + PathDelim + "share" + PathDelim + "quindle-vorlune" + PathDelim;
+}
+
+}  // namespace qv

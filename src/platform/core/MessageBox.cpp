@@ -1,0 +1,86 @@
+#include "platform/core/MessageBox.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace qv {
+
+namespace {
+
+std::mutex handlerLock;
+MessageBoxHandler& InstalledHandler() {
+  static MessageBoxHandler handler;
+  return handler;
+}
+
+// Without a user interface nobody can answer: the text goes to the error
+// stream and the box counts as closed, which is OK for a box that has only
+// OK and the refusing answer (Cancel, No) otherwise, so that nothing is done
+// that the user was not asked about.
+int ReportOnStandardError(const String& text, const String& caption, std::uint32_t flags) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+      return IDCANCEL;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDOK;
+  }
+}
+
+}  // namespace
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  std::lock_guard<std::mutex> guard(handlerLock);
+  MessageBoxHandler previous = std::move(InstalledHandler());
+  InstalledHandler() = std::move(handler);
+  return previous;
+}
+
+int MessageBox(HWND owner, const String& text, const String& caption, std::uint32_t flags) {
+  MessageBoxHandler handler;
+  {
+    std::lock_guard<std::mutex> guard(handlerLock);
+    handler = InstalledHandler();
+  }
+  if (handler) return handler(owner, text, caption, flags);
+  return ReportOnStandardError(text, caption, flags);
+}
+
+int MessageDlg(const String& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  String caption;
+  std::uint32_t flags = 0;
+  switch (type) {
+    case TMsgDlgType::mtWarning:
+      caption = "Warning";
+      flags = MB_ICONWARNING;
+      break;
+    case TMsgDlgType::mtError:
+      caption = "Error";
+      flags = MB_ICONERROR;
+      break;
+    case TMsgDlgType::mtInformation:
+      caption = "Information";
+      flags = MB_ICONINFORMATION;
+      break;
+    case TMsgDlgType::mtConfirmation:
+      caption = "Confirm";
+      flags = MB_ICONQUESTION;
+      break;
+  }
+  switch (buttons) {
+    case TMsgDlgButtons::mbOK:
+      flags |= MB_OK;
+      break;
+    case TMsgDlgButtons::mbOKCancel:
+      flags |= MB_OKCANCEL;
+      break;
+    case TMsgDlgButtons::mbYesNo:
+      flags |= MB_YESNO;
+      break;
+  }
+  return MessageBox(0, text, caption, flags);
+}
+
+}  // namespace qv

@@ -1,0 +1,345 @@
+#include "platform/core/Registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/core/FileIO.h"
+#include "platform/core/Files.h"
+#include "platform/core/RegHive.h"
+#include "platform/core/System.h"
+
+// The hive is read afresh for every operation: it is small, and another
+// process may have changed it since. A write takes the lock file beside the
+// hive, reads the hive again, applies its one change and replaces the file
+// atomically, so concurrent writers of different values lose nothing.
+//
+// A hive that cannot be parsed (or is larger than MaxHiveBytes) is never
+// overwritten: writes raise ERegistryException naming the file and the line,
+// and reads behave as if its keys were missing, so the program runs on its
+// defaults while the user's file stays byte for byte.
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t MaxHiveBytes = 64u * 1024u * 1024u;
+constexpr const char* RootName = "HKEY_CURRENT_USER";
+constexpr std::uint32_t LockWaitMilliseconds = 10000;
+
+String ConfigFolder() {
+  if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') return value;
+  if (const char* home = std::getenv("HOME"); home && *home) return String(home) + "/.config";
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir) {
+    return String(entry->pw_dir) + "/.config";
+  }
+  return String();
+}
+
+// The file format has no way to write a line break or a NUL in a key or
+// value name; such a name is refused rather than spoiling the hive.
+bool NameFitsTheHive(const String& name) {
+  return name.find_first_of(String("\r\n\0", 3)) == String::npos;
+}
+
+// What loading the hive gave: the keys, or why there are none.
+struct TLoadResult {
+  std::optional<THive> Hive;
+  String Problem;
+};
+
+TLoadResult LoadHive(const String& fileName) {
+  TLoadResult result;
+  if (fileName.empty()) {
+    result.Problem = "no home folder is known for the settings file";
+    return result;
+  }
+  try {
+    const std::optional<String> text = ReadWholeFileIfPresent(fileName, MaxHiveBytes);
+    result.Hive = text ? ParseHive(*text) : THive();
+  } catch (const EHiveSyntaxError& e) {
+    result.Problem = "the settings file " + fileName + " cannot be read (" + e.Message() +
+                     "); it is left as it is";
+  } catch (const Exception& e) {
+    result.Problem = e.Message() + " The settings file is left as it is.";
+  }
+  return result;
+}
+
+String FolderOf(const String& fileName) {
+  const auto slash = fileName.rfind(PathDelim);
+  return slash == String::npos ? String(".") : fileName.substr(0, slash);
+}
+
+// The advisory lock beside the hive, held for one read-change-write.
+class THiveLock {
+ public:
+  explicit THiveLock(const String& hiveFileName) {
+    const String lockName = hiveFileName + ".lock";
+    FFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (FFd < 0) {
+      throw Exception("the settings lock " + lockName +
+                      " cannot be opened: " + std::strerror(errno));
+    }
+    // Waiting is bounded, so a stuck holder shows up as an error, not a hang.
+    const std::uint32_t start = GetTickCount();
+    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) ||
+          GetTickCount() - start > LockWaitMilliseconds) {
+        const int error = errno;
+        ::close(FFd);
+        throw Exception("the settings lock " + lockName +
+                        " cannot be had: " + std::strerror(error));
+      }
+      Sleep(2);
+    }
+  }
+  ~THiveLock() {
+    ::flock(FFd, LOCK_UN);
+    ::close(FFd);
+  }
+  THiveLock(const THiveLock&) = delete;
+  THiveLock& operator=(const THiveLock&) = delete;
+
+ private:
+  int FFd = -1;
+};
+
+// Splits a key path at backslashes, leaving out empty parts.
+std::vector<String> KeyParts(const String& key) {
+  std::vector<String> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t end = key.find('\\', start);
+    if (end == String::npos) end = key.size();
+    if (end > start) parts.push_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+struct TRegistry::Impl {
+  std::uint32_t Access = KEY_ALL_ACCESS;
+  bool KeyOpen = false;
+  bool KeyReadOnly = false;
+  String CurrentKey;  // below the root, parts joined by backslashes
+  String LastProblem;
+
+  // Setting values or creating keys needs those bits of the access mask.
+  bool MayWrite() const {
+    constexpr std::uint32_t KEY_SET_VALUE = 0x0002, KEY_CREATE_SUB_KEY = 0x0004;
+    return (Access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+  }
+
+  // A key path relative to the open key, or from the root when it begins
+  // with a backslash or no key is open.
+  String Resolve(const String& key) const {
+    String path = (key.empty() || key[0] == '\\' || !KeyOpen) ? String() : CurrentKey;
+    for (const String& part : KeyParts(key)) path += (path.empty() ? "" : "\\") + part;
+    return path;
+  }
+
+  static String FullPath(const String& relative) {
+    return relative.empty() ? String(RootName) : String(RootName) + "\\" + relative;
+  }
+
+  // The open key's values, or nullopt when the key or the hive is not there.
+  std::optional<THiveKey> OpenKeyValues() const {
+    if (!KeyOpen) return std::nullopt;
+    TLoadResult loaded = LoadHive(HiveFileName());
+    if (!loaded.Hive) return std::nullopt;
+    if (THiveKey* key = loaded.Hive->FindKey(FullPath(CurrentKey))) return *key;
+    THiveKey empty;
+    empty.Path = FullPath(CurrentKey);
+    return empty;
+  }
+
+  // One locked read-change-write of the hive file.
+  void Update(const std::function<void(THive&)>& change) {
+    const String fileName = HiveFileName();
+    if (fileName.empty()) throw ERegistryException("no home folder is known for the settings file");
+    const String folder = FolderOf(fileName);
+    if (!ForceDirectories(folder)) {
+      throw ERegistryException("the settings folder " + folder + " cannot be created");
+    }
+    try {
+      THiveLock lock(fileName);
+      TLoadResult loaded = LoadHive(fileName);
+      if (!loaded.Hive) throw ERegistryException(loaded.Problem);
+      change(*loaded.Hive);
+      const String text = FormatHive(*loaded.Hive);
+      // Never write a hive that could not be read back.
+      try {
+        ParseHive(text);
+      } catch (const EHiveSyntaxError& e) {
+        throw ERegistryException("the change would make the settings file unreadable (" +
+                                 e.Message() + ")");
+      }
+      ReplaceFileAtomically(fileName, text, 0600);
+    } catch (const ERegistryException&) {
+      throw;
+    } catch (const Exception& e) {
+      throw ERegistryException(e.Message());
+    }
+  }
+
+  void WriteValue(const String& name, std::uint32_t type, const String& data) {
+    auto fail = [&](const String& why) {
+      throw ERegistryException("Failed to set data for '" + name + "': " + why);
+    };
+    if (!KeyOpen) fail(LastProblem.empty() ? String("no key is open") : LastProblem);
+    if (KeyReadOnly || !MayWrite()) fail("the key is open for reading only");
+    if (!NameFitsTheHive(name)) fail("a value name cannot hold a line break or a NUL");
+    const String path = FullPath(CurrentKey);
+    try {
+      Update([&](THive& hive) { hive.CreateKey(path).SetValue(name, type, data); });
+    } catch (const ERegistryException& e) {
+      fail(e.Message());
+    }
+  }
+};
+
+TRegistry::TRegistry(std::uint32_t access) : FImpl(std::make_unique<Impl>()) {
+  FImpl->Access = access;
+}
+
+TRegistry::~TRegistry() = default;
+
+String TRegistry::HiveFileName() {
+  const String folder = ConfigFolder();
+  return folder.empty() ? String() : folder + "/quindle/user.reg";
+}
+
+bool TRegistry::OpenKey(const String& key, bool canCreate) {
+  const String relative = FImpl->Resolve(key);
+  const String path = Impl::FullPath(relative);
+  TLoadResult loaded = LoadHive(HiveFileName());
+  if (!loaded.Hive) {
+    FImpl->LastProblem = loaded.Problem;
+    return false;
+  }
+  if (!relative.empty() && !loaded.Hive->KeyExists(path)) {
+    if (!canCreate || !FImpl->MayWrite() || !NameFitsTheHive(relative)) return false;
+    try {
+      FImpl->Update([&](THive& hive) { hive.CreateKey(path); });
+    } catch (const ERegistryException& e) {
+      FImpl->LastProblem = e.Message();
+      return false;
+    }
+  }
+  FImpl->KeyOpen = true;
+  FImpl->KeyReadOnly = false;
+  FImpl->CurrentKey = relative;
+  FImpl->LastProblem.clear();
+  return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const String& key) {
+  const String relative = FImpl->Resolve(key);
+  TLoadResult loaded = LoadHive(HiveFileName());
+  if (!loaded.Hive) {
+    FImpl->LastProblem = loaded.Problem;
+    return false;
+  }
+  if (!relative.empty() && !loaded.Hive->KeyExists(Impl::FullPath(relative))) return false;
+  FImpl->KeyOpen = true;
+  FImpl->KeyReadOnly = true;
+  FImpl->CurrentKey = relative;
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  FImpl->KeyOpen = false;
+  FImpl->KeyReadOnly = false;
+  FImpl->CurrentKey.clear();
+}
+
+bool TRegistry::KeyExists(const String& key) {
+  TLoadResult loaded = LoadHive(HiveFileName());
+  const String relative = FImpl->Resolve(key);
+  return loaded.Hive && (relative.empty() || loaded.Hive->KeyExists(Impl::FullPath(relative)));
+}
+
+bool TRegistry::ValueExists(const String& name) {
+  auto key = FImpl->OpenKeyValues();
+  return key && key->FindValue(name) != nullptr;
+}
+
+TRegDataType TRegistry::GetDataType(const String& name) {
+  auto key = FImpl->OpenKeyValues();
+  const THiveValue* value = key ? key->FindValue(name) : nullptr;
+  if (!value) return TRegDataType::rdUnknown;
+  switch (value->Type) {
+    case REG_SZ:
+      return TRegDataType::rdString;
+    case REG_EXPAND_SZ:
+      return TRegDataType::rdExpandString;
+    case REG_DWORD:
+      return TRegDataType::rdInteger;
+    case REG_BINARY:
+      return TRegDataType::rdBinary;
+    default:
+      return TRegDataType::rdUnknown;
+  }
+}
+
+String TRegistry::ReadString(const String& name) {
+  auto key = FImpl->OpenKeyValues();
+  const THiveValue* value = key ? key->FindValue(name) : nullptr;
+  if (!value) return String();
+  if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ) {
+    throw ERegistryException("Invalid data type for '" + name + "'");
+  }
+  return value->AsText();
+}
+
+std::int32_t TRegistry::ReadInteger(const String& name) {
+  auto key = FImpl->OpenKeyValues();
+  const THiveValue* value = key ? key->FindValue(name) : nullptr;
+  if (!value) throw ERegistryException("Failed to get data for '" + name + "'");
+  if (value->Type != REG_DWORD || value->Data.size() != 4) {
+    throw ERegistryException("Invalid data type for '" + name + "'");
+  }
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = bits * 256 + static_cast<unsigned char>(value->Data[i]);
+  return static_cast<std::int32_t>(bits);
+}
+
+void TRegistry::WriteString(const String& name, const String& value) {
+  FImpl->WriteValue(name, REG_SZ, TextData(value));
+}
+
+void TRegistry::WriteExpandString(const String& name, const String& value) {
+  FImpl->WriteValue(name, REG_EXPAND_SZ, TextData(value));
+}
+
+void TRegistry::WriteInteger(const String& name, std::int32_t value) {
+  FImpl->WriteValue(name, REG_DWORD, DwordData(static_cast<std::uint32_t>(value)));
+}
+
+bool TRegistry::DeleteValue(const String& name) {
+  if (!FImpl->KeyOpen || FImpl->KeyReadOnly || !FImpl->MayWrite()) return false;
+  if (!ValueExists(name)) return false;
+  const String path = Impl::FullPath(FImpl->CurrentKey);
+  bool deleted = false;
+  try {
+    FImpl->Update([&](THive& hive) {
+      if (THiveKey* key = hive.FindKey(path)) deleted = key->DeleteValue(name);
+    });
+  } catch (const ERegistryException&) {
+    return false;
+  }
+  return deleted;
+}
+
+}  // namespace qv

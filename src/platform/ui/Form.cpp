@@ -1,0 +1,390 @@
+#include <FL/Fl_Button.H>
+#include <X11/Xatom.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/ui/FltkInternals.h"
+#include "platform/ui/FormParts.h"
+#include "platform/ui/KeyCodes.h"
+
+namespace qv {
+
+namespace {
+
+TShiftState ShiftOf(int state) {
+  TShiftState shift = 0;
+  if (state & FL_SHIFT) shift |= ssShift;
+  if (state & FL_ALT) shift |= ssAlt;
+  if (state & FL_CTRL) shift |= ssCtrl;
+  if (state & FL_BUTTON1) shift |= ssLeft;
+  return shift;
+}
+
+TControl* ControlOf(Fl_Widget* widget) {
+  return widget ? static_cast<TControl*>(widget->user_data()) : nullptr;
+}
+
+// The form's window: turns FLTK's events into the form library's.
+class FormWindow : public Fl_Window {
+ public:
+  FormWindow(TForm& form) : Fl_Window(0, 0, 320, 240), FForm(form) {
+    end();  // controls are added explicitly
+    user_data(static_cast<TControl*>(&form));
+    callback([](Fl_Widget* widget, void*) {
+      // The window manager's close button: the form library's Close.
+      TForm* form = ControlOf(widget) ? static_cast<TForm*>(ControlOf(widget)) : nullptr;
+      if (form) form->Close();
+    });
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_KEYBOARD:
+      case FL_SHORTCUT:
+        return DispatchKey() ? 1 : Fl_Window::handle(event);
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        Fl_Window::handle(event);
+        return 1;
+      case FL_ENTER:
+      case FL_LEAVE:
+        Fl_Window::handle(event);
+        return 1;
+      case FL_PUSH: {
+        TControl* target = ControlAt(Fl::event_x(), Fl::event_y());
+        if (target && !target->Internals().Passive()) return Fl_Window::handle(event);
+        FPressed = target ? target : &FForm;
+        return 1;
+      }
+      case FL_RELEASE: {
+        if (!FPressed) return Fl_Window::handle(event);
+        TControl* pressed = FPressed;
+        FPressed = nullptr;
+        TControl* target = ControlAt(Fl::event_x(), Fl::event_y());
+        if (!target) target = &FForm;
+        if (target == pressed && pressed->OnClick)
+          ui::Guard([pressed] { pressed->OnClick(pressed); });
+        return 1;
+      }
+      case FL_MOVE:
+      case FL_DRAG: {
+        // A pressed control follows the pointer until release, as with a
+        // captured mouse.
+        TControl* target = FPressed ? FPressed : ControlAt(Fl::event_x(), Fl::event_y());
+        if (target && !target->Internals().Passive()) return Fl_Window::handle(event);
+        if (!target) target = &FForm;
+        if (target->OnMouseMove) {
+          int x = Fl::event_x() - (target == &FForm ? 0 : target->Left());
+          int y = Fl::event_y() - (target == &FForm ? 0 : target->Top());
+          TShiftState shift = ShiftOf(Fl::event_state());
+          ui::Guard([target, shift, x, y] { target->OnMouseMove(target, shift, x, y); });
+        }
+        return 1;
+      }
+      default:
+        return Fl_Window::handle(event);
+    }
+  }
+
+  // The topmost visible control under a point in client coordinates.
+  TControl* ControlAt(int x, int y) {
+    for (int i = children() - 1; i >= 0; --i) {
+      Fl_Widget* child = this->child(i);
+      if (child->visible() && x >= child->x() && x < child->x() + child->w() && y >= child->y() &&
+          y < child->y() + child->h())
+        return ControlOf(child);
+    }
+    return nullptr;
+  }
+
+  void Forget(TControl* control) {
+    if (FPressed == control) FPressed = nullptr;
+  }
+
+ private:
+  bool DispatchKey() {
+    std::uint16_t key = VirtualKeyFromKeysym(static_cast<unsigned>(Fl::event_key()));
+    if (key == 0) return false;
+    TShiftState shift = ShiftOf(Fl::event_state());
+    TForm* form = &FForm;
+    if (form->KeyPreview && form->OnKeyDown) {
+      ui::Guard([form, &key, shift] { form->OnKeyDown(form, key, shift); });
+      if (key == 0) return true;
+    }
+    // The key goes to the focused control: the visible control that takes
+    // the focus (the picture view), else the form itself.
+    TControl* focused = nullptr;
+    for (int i = 0; i < children() && !focused; ++i) {
+      TControl* control = ControlOf(child(i));
+      if (control && child(i)->visible() && control->Internals().TakesFocus()) focused = control;
+    }
+    if (focused) {
+      if (focused->OnKeyDown)
+        ui::Guard([focused, &key, shift] { focused->OnKeyDown(focused, key, shift); });
+    } else if (!form->KeyPreview && form->OnKeyDown) {
+      ui::Guard([form, &key, shift] { form->OnKeyDown(form, key, shift); });
+    }
+    if (key == VK_RETURN || key == VK_ESCAPE) PressDialogButton(key);
+    return true;
+  }
+
+  // Enter presses the focused button, else the default one; Escape the
+  // cancel button.
+  void PressDialogButton(std::uint16_t key) {
+    if (key == VK_RETURN) {
+      Fl_Widget* focus = Fl::focus();
+      if (focus && focus->window() == this && dynamic_cast<Fl_Button*>(focus)) {
+        focus->do_callback();
+        return;
+      }
+    }
+    for (int i = 0; i < children(); ++i) {
+      auto* button = dynamic_cast<TButton*>(ControlOf(child(i)));
+      if (button && child(i)->visible() && child(i)->active() &&
+          (key == VK_RETURN ? button->Default : button->Cancel)) {
+        child(i)->do_callback();
+        return;
+      }
+    }
+  }
+
+  TForm& FForm;
+  TControl* FPressed = nullptr;
+};
+
+struct FormImpl : TControl::Impl {
+  explicit FormImpl(TForm* form) : TControl::Impl(form, form) {
+    Window = new FormWindow(*form);
+    Widget = Window;
+    Window->color(FL_BLACK);
+    Font = TFont{"Tahoma", 11, false, clBlack};
+  }
+  FormWindow* Window;
+  TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+  TFormStyle FormStyle = TFormStyle::fsNormal;
+  TColor Color = clBlack;
+  std::vector<TObject*> Components;  // owned; each removes itself when freed first
+  bool OwnsKeyboard = false;
+  void PaintNow() override {
+    Window->redraw();
+    Fl::flush();
+  }
+};
+
+FormImpl& FormOf(TForm& form) { return static_cast<FormImpl&>(form.Internals()); }
+
+}  // namespace
+
+namespace ui {
+
+void AttachComponent(TForm* owner, TObject* component) {
+  if (owner) FormOf(*owner).Components.push_back(component);
+}
+
+void DetachComponent(TForm* owner, TObject* component) {
+  if (!owner) return;
+  auto& list = FormOf(*owner).Components;
+  list.erase(std::remove(list.begin(), list.end(), component), list.end());
+}
+
+void AttachControl(TForm* owner, TControl* control) {
+  Fl_Widget* widget = control->Internals().Widget;
+  widget->user_data(control);
+  FormImpl& form = FormOf(*owner);
+  form.Window->add(widget);
+  AttachComponent(owner, control);
+}
+
+void DetachControl(TControl* control) {
+  TForm* owner = control->Internals().Form;
+  if (!owner || owner == control) return;
+  DetachComponent(owner, control);
+  FormImpl& form = FormOf(*owner);
+  form.Window->Forget(control);
+  form.Window->remove(control->Internals().Widget);
+}
+
+}  // namespace ui
+
+// ---- TControl
+
+TControl::TControl(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
+
+TControl::~TControl() {
+  ui::ForgetDeferred(*this);
+  ui::DetachControl(this);
+  delete FImpl->Widget;
+}
+
+bool TControl::Visible() const { return FImpl->Widget->visible() != 0; }
+void TControl::Visible(bool visible) {
+  if (visible)
+    FImpl->Widget->show();
+  else
+    FImpl->Widget->hide();
+  if (FImpl->Widget->window()) FImpl->Widget->window()->redraw();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  FImpl->Widget->resize(left, top, width, height);
+  FImpl->Widget->redraw();
+}
+int TControl::Left() const { return FImpl->Widget->x(); }
+int TControl::Top() const { return FImpl->Widget->y(); }
+int TControl::Width() const { return FImpl->Widget->w(); }
+int TControl::Height() const { return FImpl->Widget->h(); }
+const TFont& TControl::Font() const { return FImpl->Font; }
+void TControl::Font(const TFont& font) {
+  FImpl->Font = font;
+  FImpl->Widget->redraw();
+}
+void TControl::Repaint() { FImpl->PaintNow(); }
+
+// ---- TForm
+
+TForm::TForm() : TControl(std::make_unique<FormImpl>(this)) { ui::RegisterForm(this); }
+
+TForm::~TForm() {
+  // Components still alive belong to the form (created with it as owner).
+  auto components = std::move(FormOf(*this).Components);
+  FormOf(*this).Components.clear();
+  for (auto it = components.rbegin(); it != components.rend(); ++it) delete *it;
+  if (FormOf(*this).OwnsKeyboard) Hide();
+  ui::UnregisterForm(this);
+}
+
+TFormBorderStyle TForm::BorderStyle() const {
+  return FormOf(const_cast<TForm&>(*this)).BorderStyle;
+}
+void TForm::BorderStyle(TFormBorderStyle style) { FormOf(*this).BorderStyle = style; }
+TFormStyle TForm::FormStyle() const { return FormOf(const_cast<TForm&>(*this)).FormStyle; }
+void TForm::FormStyle(TFormStyle style) { FormOf(*this).FormStyle = style; }
+TColor TForm::Color() const { return FormOf(const_cast<TForm&>(*this)).Color; }
+void TForm::Color(TColor color) {
+  FormOf(*this).Color = color;
+  FormOf(*this).Window->color(ui::ColorOf(color));
+  FormOf(*this).Window->redraw();
+}
+int TForm::ClientWidth() const { return Width(); }
+int TForm::ClientHeight() const { return Height(); }
+void TForm::ClientWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+void TForm::ClientHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+HWND TForm::Handle() {
+  FormWindow* window = FormOf(*this).Window;
+  return window->shown() ? static_cast<HWND>(fl_xid(window)) : 0;
+}
+
+bool TForm::Visible() const { return FormOf(const_cast<TForm&>(*this)).Window->visible() != 0; }
+void TForm::Visible(bool visible) {
+  if (visible)
+    Show();
+  else
+    Hide();
+}
+
+void TForm::Show() {
+  FormImpl& impl = FormOf(*this);
+  FormWindow* window = impl.Window;
+  Display* display = ui::OpenDisplay();
+  // The show's window: borderless and on top of everything, panels
+  // included. An override-redirect window is placed by no window manager
+  // and gets no task-bar entry; it takes the keyboard itself.
+  bool showWindow =
+      impl.BorderStyle == TFormBorderStyle::bsNone && impl.FormStyle == TFormStyle::fsStayOnTop;
+  if (!window->shown()) {
+    window->copy_label(Caption.c_str());
+    if (impl.BorderStyle == TFormBorderStyle::bsNone) window->border(0);
+    if (impl.BorderStyle == TFormBorderStyle::bsDialog)
+      window->size_range(window->w(), window->h(), window->w(), window->h());
+    if (showWindow) window->set_override();
+  }
+  window->show();
+  Window xid = fl_xid(window);
+  ui::SetWindowPid(xid);
+  ui::SetWindowTitle(xid, Caption);
+  // No task-bar entry of its own while the application's window is a tool
+  // window, as with the forms of an application on the system it was made for.
+  std::vector<std::string> states;
+  if (Application && (GetWindowLong(Application->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
+    states.push_back("_NET_WM_STATE_SKIP_TASKBAR");
+    states.push_back("_NET_WM_STATE_SKIP_PAGER");
+  }
+  if (impl.FormStyle == TFormStyle::fsStayOnTop) states.push_back("_NET_WM_STATE_ABOVE");
+  ui::SetNetWmState(xid, states);
+  XFlush(display);
+
+  // Keys go to the window once it is on the screen.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  XWindowAttributes attributes{};
+  while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (attributes.map_state == IsViewable) {
+    ui::Trapped([&] {
+      XSetInputFocus(display, xid, RevertToParent, CurrentTime);
+      return true;
+    });
+    if (showWindow) {
+      XGrabKeyboard(display, xid, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+      impl.OwnsKeyboard = true;
+      ui::SetKeyboardOwner(this);
+    }
+  }
+  Fl::focus(window);
+  ui::ApplyCursor(*this);
+  if (OnShow) ui::Guard([this] { OnShow(this); });
+}
+
+void TForm::Hide() {
+  FormImpl& impl = FormOf(*this);
+  if (impl.OwnsKeyboard && fl_display) {
+    XUngrabKeyboard(fl_display, CurrentTime);
+    impl.OwnsKeyboard = false;
+    ui::SetKeyboardOwner(nullptr);
+  }
+  impl.Window->hide();
+  if (fl_display) XFlush(fl_display);
+}
+
+void TForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery && !ui::Guard([this, &canClose] { OnCloseQuery(this, canClose); })) return;
+  if (!canClose) return;
+  Hide();
+  if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+// ---- TButton
+
+namespace {
+
+struct ButtonImpl : TControl::Impl {
+  ButtonImpl(TButton* button, TForm* form) : TControl::Impl(button, form) {
+    auto* widget = new Fl_Button(0, 0, 75, 25);
+    widget->callback([](Fl_Widget* w, void*) {
+      TControl* control = ControlOf(w);
+      if (control && control->OnClick) ui::Guard([control] { control->OnClick(control); });
+    });
+    Widget = widget;
+  }
+  bool Passive() const override { return false; }
+  String Text;
+};
+
+}  // namespace
+
+TButton::TButton(TForm* owner) : TControl(std::make_unique<ButtonImpl>(this, owner)) {
+  ui::AttachControl(owner, this);
+}
+TButton::~TButton() = default;
+String TButton::Caption() const { return static_cast<ButtonImpl&>(*FImpl).Text; }
+void TButton::Caption(const String& text) {
+  static_cast<ButtonImpl&>(*FImpl).Text = text;
+  FImpl->Widget->copy_label(text.c_str());
+}
+
+}  // namespace qv

@@ -1,0 +1,40 @@
+// Private to this folder: puts 24-bit frames into a window in one transfer,
+// through the X shared-memory extension where the server offers it (and
+// QV_NO_XSHM is not 1), with plain XPutImage otherwise.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include "platform/picture/IEBitmap.h"
+
+namespace qv::ui {
+
+class FramePresenter {
+ public:
+  FramePresenter() = default;
+  ~FramePresenter();
+  FramePresenter(const FramePresenter&) = delete;
+  FramePresenter& operator=(const FramePresenter&) = delete;
+
+  // Draws a width x height area at (x, y) of the window: the bitmap's
+  // pixels from its top-left corner, the background colour (0x00BBGGRR)
+  // where the bitmap does not reach.
+  void Present(Display* display, Window window, int x, int y, int width, int height,
+               const TIEBitmap& bitmap, std::uint32_t background);
+  bool UsesSharedMemory() const { return FShm; }
+
+ private:
+  void Prepare(Display* display, int width, int height);
+  void Release();
+  void Convert(const TIEBitmap& bitmap, std::uint32_t background);
+
+  Display* FDisplay = nullptr;
+  XImage* FImage = nullptr;
+  XShmSegmentInfo FSegment{};
+  bool FShm = false;
+  bool FShmBusy = false;  // the server may still read the segment
+  GC FGc = nullptr;
+  Window FGcWindow = 0;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,87 @@
+#include <FL/fl_draw.H>
+
+#include "platform/ui/FltkInternals.h"
+#include "platform/ui/FormParts.h"
+
+namespace qv {
+
+namespace {
+
+// The label's text with its line breaks (CR LF, lone CR or LF) as FLTK's.
+std::string FltkLines(const String& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lines += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lines += text[i];
+    }
+  }
+  return lines;
+}
+
+class LabelWidget : public Fl_Widget {
+ public:
+  explicit LabelWidget(TLabel& label) : Fl_Widget(0, 0, 100, 20), FLabel(label) {}
+
+  // Composed off screen and copied in one piece, so a repaint never shows
+  // the background without the text.
+  void draw() override {
+    if (w() <= 0 || h() <= 0) return;
+    Fl_Offscreen offscreen = fl_create_offscreen(w(), h());
+    fl_begin_offscreen(offscreen);
+    TForm* form = FLabel.Internals().Form;
+    fl_color(ui::ColorOf(form ? form->Color() : clBlack));
+    fl_rectf(0, 0, w(), h());
+    const TFont& font = FLabel.Font();
+    fl_font(ui::FontIndex(font), font.Height);
+    fl_color(ui::ColorOf(font.Color));
+    Fl_Align align = FLabel.Alignment == TAlignment::taCenter ? FL_ALIGN_CENTER : FL_ALIGN_LEFT;
+    align |= FLabel.Layout == TTextLayout::tlCenter ? 0 : FL_ALIGN_TOP;
+    std::string lines = FltkLines(FLabel.Caption());
+    // Symbols off: an "@" in a file name is text.
+    fl_draw(lines.c_str(), 0, 0, w(), h(), align | FL_ALIGN_INSIDE, nullptr, 0);
+    fl_end_offscreen();
+    fl_copy_offscreen(x(), y(), w(), h(), offscreen, 0, 0);
+    fl_delete_offscreen(offscreen);
+  }
+
+ private:
+  TLabel& FLabel;
+};
+
+struct LabelImpl : TControl::Impl {
+  LabelImpl(TLabel* label, TForm* form) : TControl::Impl(label, form) {
+    Widget = new LabelWidget(*label);
+  }
+  void PaintNow() override {
+    Fl_Window* window = Widget->window();
+    if (!window || !window->shown() || !Widget->visible_r()) return;
+    if (ui::LockedWindow() != 0 && ui::LockedWindow() == fl_xid(window)) {
+      ui::DeferPaint(*Owner);
+      return;
+    }
+    window->make_current();
+    static_cast<LabelWidget*>(Widget)->draw();
+    XFlush(fl_display);
+  }
+  String Text;
+};
+
+}  // namespace
+
+TLabel::TLabel(TForm* owner) : TControl(std::make_unique<LabelImpl>(this, owner)) {
+  ui::AttachControl(owner, this);
+}
+TLabel::~TLabel() = default;
+
+String TLabel::Caption() const { return static_cast<LabelImpl&>(*FImpl).Text; }
+void TLabel::Caption(const String& text) {
+  static_cast<LabelImpl&>(*FImpl).Text = text;
+  FImpl->Widget->redraw();
+}
+void TLabel::Repaint() { FImpl->PaintNow(); }
+
+}  // namespace qv

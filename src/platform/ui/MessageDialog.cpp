@@ -1,0 +1,191 @@
+#include "platform/ui/MessageDialog.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/FltkInternals.h"
+
+namespace qv::ui {
+
+namespace {
+
+struct ButtonSpec {
+  const char* Label;
+  int Answer;
+};
+
+// The buttons of a button set, and the answer of Escape (0 = Escape does
+// nothing): Cancel where there is one, OK when it stands alone.
+std::vector<ButtonSpec> ButtonsOf(std::uint32_t flags, int& escapeAnswer) {
+  switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+      escapeAnswer = IDCANCEL;
+      return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+    case MB_YESNO:
+      escapeAnswer = 0;
+      return {{"&Yes", IDYES}, {"&No", IDNO}};
+    default:
+      escapeAnswer = IDOK;
+      return {{"OK", IDOK}};
+  }
+}
+
+const char* IconOf(std::uint32_t flags, Fl_Color& color) {
+  switch (flags & 0xF0) {
+    case MB_ICONERROR:
+      color = FL_RED;
+      return "X";
+    case MB_ICONQUESTION:
+      color = FL_BLUE;
+      return "?";
+    case MB_ICONWARNING:
+      color = FL_DARK_YELLOW;
+      return "!";
+    case MB_ICONINFORMATION:
+      color = FL_BLUE;
+      return "i";
+    default:
+      return nullptr;
+  }
+}
+
+// The message text, drawn as it is: no "@" symbols, no "&" shortcuts.
+class TextBox : public Fl_Widget {
+ public:
+  TextBox(int x, int y, int w, int h, std::string text)
+      : Fl_Widget(x, y, w, h), FText(std::move(text)) {}
+  void draw() override {
+    fl_font(FL_HELVETICA, 14);
+    fl_color(FL_FOREGROUND_COLOR);
+    fl_draw(FText.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_INSIDE,
+            nullptr, 0);
+  }
+
+ private:
+  std::string FText;
+};
+
+class DialogWindow : public Fl_Double_Window {
+ public:
+  DialogWindow(int w, int h, int escapeAnswer)
+      : Fl_Double_Window(w, h), FEscapeAnswer(escapeAnswer) {}
+  int Answer = 0;
+  std::vector<std::pair<Fl_Button*, int>> Buttons;
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+      int key = Fl::event_key();
+      if (key == FL_Enter || key == FL_KP_Enter) {
+        // Enter presses the focused button, as on Windows.
+        for (auto& [button, answer] : Buttons)
+          if (Fl::focus() == button) return Finish(answer);
+        return Finish(Buttons.front().second);
+      }
+      if (key == FL_Escape) return FEscapeAnswer ? Finish(FEscapeAnswer) : 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+  int Finish(int answer) {
+    Answer = answer;
+    hide();
+    return 1;
+  }
+  int EscapeAnswer() const { return FEscapeAnswer; }
+
+ private:
+  int FEscapeAnswer;
+};
+
+}  // namespace
+
+int ShowMessageDialog(HWND owner, const String& text, const String& caption, std::uint32_t flags) {
+  int escapeAnswer = 0;
+  std::vector<ButtonSpec> specs = ButtonsOf(flags, escapeAnswer);
+  Display* display = DisplayOrNull();
+  if (!display) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return escapeAnswer ? escapeAnswer : specs.back().Answer;
+  }
+
+  // Size from the text, wrapped at a readable width.
+  fl_font(FL_HELVETICA, 14);
+  int textW = 440, textH = 0;
+  fl_measure(text.c_str(), textW, textH, 0);
+  if (textW < 200) textW = 200;
+  if (textH < 40) textH = 40;
+  Fl_Color iconColor = FL_BLACK;
+  const char* icon = IconOf(flags, iconColor);
+  const int margin = 16, iconSize = icon ? 44 : 0, buttonW = 90, buttonH = 28;
+  int width = margin + iconSize + (icon ? margin : 0) + textW + margin;
+  int buttonsW = static_cast<int>(specs.size()) * (buttonW + 8) - 8;
+  if (width < buttonsW + 2 * margin) width = buttonsW + 2 * margin;
+  int height = margin + std::max(textH, iconSize) + margin + buttonH + margin;
+
+  DialogWindow window(width, height, escapeAnswer);
+  window.copy_label(caption.c_str());
+  if (icon) {
+    auto* box = new Fl_Box(margin, margin, iconSize, iconSize, icon);
+    box->box(FL_OVAL_BOX);
+    box->color(FL_WHITE);
+    box->labelfont(FL_HELVETICA_BOLD);
+    box->labelsize(28);
+    box->labelcolor(iconColor);
+  }
+  new TextBox(margin + iconSize + (icon ? margin : 0), margin, textW, std::max(textH, iconSize),
+              text);
+  int bx = (width - buttonsW) / 2, by = height - margin - buttonH;
+  for (const auto& spec : specs) {
+    auto* button = new Fl_Button(bx, by, buttonW, buttonH, spec.Label);
+    button->callback(
+        [](Fl_Widget* widget, void* answer) {
+          static_cast<DialogWindow*>(widget->window())
+              ->Finish(static_cast<int>(reinterpret_cast<std::intptr_t>(answer)));
+        },
+        reinterpret_cast<void*>(static_cast<std::intptr_t>(spec.Answer)));
+    window.Buttons.emplace_back(button, spec.Answer);
+    bx += buttonW + 8;
+  }
+  window.end();
+  // The window manager's close button answers as Escape; without an
+  // Escape answer (Yes and No) the box stays.
+  window.callback([](Fl_Widget* widget, void*) {
+    auto* dialog = static_cast<DialogWindow*>(widget);
+    if (dialog->EscapeAnswer()) dialog->Finish(dialog->EscapeAnswer());
+  });
+  window.set_modal();
+  window.hotspot(&window);
+
+  KeyboardGrabPause pause;
+  window.show();
+  Window xid = fl_xid(&window);
+  SetWindowPid(xid);
+  if (owner != 0) Trapped([&] { return XSetTransientForHint(display, xid, owner) != 0; });
+  // Above the show's window, which covers the screen.
+  SetNetWmState(xid, {"_NET_WM_STATE_ABOVE"});
+  XRaiseWindow(display, xid);
+  XFlush(display);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  XWindowAttributes attributes{};
+  while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Trapped([&] {
+    XSetInputFocus(display, xid, RevertToParent, CurrentTime);
+    return true;
+  });
+  window.Buttons.front().first->take_focus();
+  while (window.shown()) Fl::wait();
+  XSync(display, False);  // the box is gone from the screen when the call returns
+  return window.Answer ? window.Answer : (escapeAnswer ? escapeAnswer : specs.back().Answer);
+}
+
+}  // namespace qv::ui

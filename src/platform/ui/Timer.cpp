@@ -1,0 +1,98 @@
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <exception>
+
+#include "platform/ui/FltkInternals.h"
+#include "platform/ui/FormParts.h"
+
+namespace qv {
+
+// Each timer has a clock of its own that the loop watches. FLTK's own
+// timeouts shorten a period started inside a late callback by the lateness,
+// which would break "enabling starts a new period".
+
+namespace {
+
+void SetClock(int fd, std::uint32_t milliseconds) {
+  itimerspec spec{};
+  spec.it_value.tv_sec = milliseconds / 1000;
+  spec.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  timerfd_settime(fd, 0, &spec, nullptr);  // one period; zero disarms
+  std::uint64_t expirations;
+  while (read(fd, &expirations, sizeof expirations) > 0) {
+  }
+}
+
+}  // namespace
+
+TTimer::TTimer(TForm* owner) : FOwner(owner) {
+  FClock = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (FClock < 0) throw Exception("Cannot create a timer");
+  Fl::add_fd(FClock, FL_READ, Fire, this);
+  ui::AttachComponent(owner, this);
+}
+
+TTimer::~TTimer() {
+  Fl::remove_fd(FClock);
+  close(FClock);
+  ui::DetachComponent(FOwner, this);
+}
+
+void TTimer::Enabled(bool enabled) {
+  if (enabled == FEnabled) return;
+  FEnabled = enabled;
+  if (FEnabled)
+    Arm();
+  else
+    Disarm();
+}
+
+void TTimer::Interval(std::uint32_t milliseconds) {
+  if (milliseconds == FInterval) return;
+  FInterval = milliseconds;
+  if (FEnabled) Arm();
+}
+
+void TTimer::Arm() {
+  if (FInterval == 0) {  // a zero interval never ticks
+    Disarm();
+    return;
+  }
+  SetClock(FClock, FInterval);
+  FArmed = true;
+}
+
+void TTimer::Disarm() {
+  SetClock(FClock, 0);
+  FArmed = false;
+}
+
+void TTimer::Fire(int, void* self) {
+  auto* timer = static_cast<TTimer*>(self);
+  std::uint64_t expirations = 0;
+  if (read(timer->FClock, &expirations, sizeof expirations) <= 0) return;
+  timer->FArmed = false;
+  if (!timer->FEnabled) return;
+  if (timer->FInTick) {
+    // Due while its own handler runs a nested loop: waits for a new period.
+    timer->Arm();
+    return;
+  }
+  std::exception_ptr error;
+  timer->FInTick = true;
+  try {
+    if (timer->OnTimer) timer->OnTimer(timer);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  timer->FInTick = false;
+  // The next period starts when the handler has ended, unless the handler
+  // started one itself by enabling the timer again.
+  if (timer->FEnabled && !timer->FArmed) timer->Arm();
+  // The error report comes after the tick, so ticks go on while it is open.
+  if (error) ui::Guard([&] { std::rethrow_exception(error); });
+}
+
+}  // namespace qv

@@ -1,0 +1,180 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Classes.h"
+#include "platform/core/FileIO.h"
+#include "support/TempEnv.h"
+
+namespace qv {
+namespace {
+
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+struct TTextCase {
+  String Text;
+  std::vector<String> Lines;
+};
+
+TEST(StringListText, LineBreaksAndNul) {
+  const TTextCase cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},  // the last line needs no break
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {String("a\r\nb\0c\r\nd", 9), {"a", "b"}},  // a NUL ends the text
+      {String("\0a", 2), {}},
+      {"  padded  \r\n", {"  padded  "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Text));
+    TStringList list;
+    list.Add("old entry");
+    list.SetText(c.Text);
+    EXPECT_EQ(list.Items(), c.Lines);
+  }
+}
+
+TEST(StringListText, EveryEntryEndsInCrLf) {
+  TStringList list;
+  EXPECT_EQ(list.Text(), "");
+  list.Add("a");
+  list.Add("");
+  list.Add("/b c");
+  EXPECT_EQ(list.Text(), "a\r\n\r\n/b c\r\n");
+}
+
+TEST(StringList, EditingAndLookUp) {
+  TStringList list;
+  list.Add("/Pictures/One.jpg");
+  list.Add("/Pictures/two.jpg");
+  list.Add("/Pictures/one.jpg");
+  EXPECT_EQ(list.IndexOf("/pictures/ONE.JPG"), 0) << "the first match, case ignored";
+  EXPECT_EQ(list.IndexOf("/pictures/three.jpg"), -1);
+  list.Move(0, 2);
+  EXPECT_EQ(list.Items(),
+            (std::vector<String>{"/Pictures/two.jpg", "/Pictures/one.jpg", "/Pictures/One.jpg"}));
+  list.Insert(3, "end");
+  list.Insert(0, "start");
+  list.Delete(1);
+  EXPECT_EQ(list.Items(),
+            (std::vector<String>{"start", "/Pictures/one.jpg", "/Pictures/One.jpg", "end"}));
+  EXPECT_THROW(list.Delete(4), Exception);
+  EXPECT_THROW(list.Insert(6, "x"), Exception);
+  EXPECT_THROW(list.Move(0, 4), Exception);
+  EXPECT_THROW(list.Delete(-1), Exception);
+}
+
+class StringListFileTest : public test::TempEnvTest {
+ protected:
+  String FileName() const { return Env.Root() + "/FileList.txt"; }
+  // Names in the folder other than the list file: leftovers of a save.
+  std::vector<String> Leftovers() const {
+    std::vector<String> names;
+    DIR* folder = opendir(Env.Root().c_str());
+    while (const dirent* entry = readdir(folder)) {
+      const String name = entry->d_name;
+      if (name != "." && name != ".." && name != "FileList.txt" && name != "home" &&
+          name != "config" && name != "data" && name != "tmp") {
+        names.push_back(name);
+      }
+    }
+    closedir(folder);
+    return names;
+  }
+};
+
+TEST_F(StringListFileTest, SaveAndLoad) {
+  TStringList list;
+  list.Add("/home/ann/a.jpg");
+  list.Add("/home/ann/b c.png");
+  list.SaveToFile(FileName());
+  EXPECT_EQ(ReadFileBytes(FileName()), "/home/ann/a.jpg\r\n/home/ann/b c.png\r\n");
+  TStringList loaded;
+  loaded.LoadFromFile(FileName());
+  EXPECT_EQ(loaded, list);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(StringListFileTest, EmptyListGivesAnEmptyFile) {
+  WriteFileBytes(FileName(), "old\r\n");
+  TStringList().SaveToFile(FileName());
+  EXPECT_EQ(ReadFileBytes(FileName()), "");
+  TStringList loaded;
+  loaded.Add("x");
+  loaded.LoadFromFile(FileName());
+  EXPECT_EQ(loaded.Count(), 0);
+}
+
+TEST_F(StringListFileTest, LoadsEveryLineBreak) {
+  WriteFileBytes(FileName(), String("one\r\ntwo\nthree\rfour\0five\r\n", 26));
+  TStringList loaded;
+  loaded.LoadFromFile(FileName());
+  EXPECT_EQ(loaded.Items(), (std::vector<String>{"one", "two", "three", "four"}));
+}
+
+TEST_F(StringListFileTest, FailedSaveLeavesTheOldFile) {
+  const String old = "keep\nme\r\n";
+  WriteFileBytes(FileName(), old);
+  TStringList list;
+  for (int i = 0; i < 100; ++i) list.Add("/a/long/path/number/" + std::to_string(i));
+  for (std::size_t failAfter : {std::size_t{0}, std::size_t{7}, std::size_t{1000}}) {
+    SCOPED_TRACE(failAfter);
+    SetWriteFailureForTesting(failAfter);
+    EXPECT_THROW(list.SaveToFile(FileName()), Exception);
+    SetWriteFailureForTesting(std::nullopt);
+    EXPECT_EQ(ReadFileBytes(FileName()), old);
+    EXPECT_TRUE(Leftovers().empty()) << "the temporary file is removed";
+  }
+}
+
+TEST_F(StringListFileTest, SaveKeepsThePermissionsOfTheOldFile) {
+  WriteFileBytes(FileName(), "old\r\n");
+  ASSERT_EQ(chmod(FileName().c_str(), 0640), 0);
+  TStringList list;
+  list.Add("new");
+  list.SaveToFile(FileName());
+  struct stat info {};
+  ASSERT_EQ(stat(FileName().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(StringListFileTest, SaveThroughALinkKeepsTheLink) {
+  const String target = Env.Home() + "/real-list.txt";
+  WriteFileBytes(target, "old\r\n");
+  ASSERT_EQ(symlink(target.c_str(), FileName().c_str()), 0);
+  TStringList list;
+  list.Add("new");
+  list.SaveToFile(FileName());
+  struct stat info {};
+  ASSERT_EQ(lstat(FileName().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFileBytes(target), "new\r\n");
+}
+
+TEST_F(StringListFileTest, MissingFilesAndFolders) {
+  TStringList list;
+  list.Add("kept");
+  EXPECT_THROW(list.LoadFromFile(Env.Root() + "/missing.txt"), Exception);
+  EXPECT_EQ(list.Count(), 1) << "a failed load leaves the list";
+  EXPECT_THROW(list.LoadFromFile(Env.Root()), Exception) << "a folder is no list file";
+  ASSERT_EQ(mkfifo(FileName().c_str(), 0600), 0);
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception) << "a FIFO is refused, not waited on";
+  EXPECT_THROW(list.SaveToFile(Env.Root() + "/no/such/folder/list.txt"), Exception);
+}
+
+TEST_F(StringListFileTest, ReadingIsBounded) {
+  WriteFileBytes(FileName(), String(5000, 'x'));
+  EXPECT_THROW(ReadWholeFile(FileName(), 4096), Exception);
+  EXPECT_EQ(ReadWholeFile(FileName(), 5000).size(), 5000u);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,259 @@
+// The display window in this process, on the test command's X server: what
+// the screen cannot show (box texts, the cursor display count, the label's
+// texts, the stored settings), with the form's handlers driven directly or
+// through its own ticks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "ShowFixture.h"
+#include "app/ScreenSaverUtils.h"
+#include "display/MainFrm.h"
+#include "platform/core/Registry.h"
+#include "platform/core/System.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/Poll.h"
+#include "support/TempEnv.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::TestPicture;
+
+class MainFormTest : public test::TempEnvTest {
+ protected:
+  void SetUp() override {
+    SaverMode = smSaver;
+    pictures = Env.Root() + "/pictures";
+    fs::create_directories(pictures);
+    fs::create_directories(Env.Root() + "/system");
+    SetSystemFolderForTesting(Env.Root() + "/system");
+  }
+
+  void TearDown() override {
+    recorder.reset();
+    application.reset();
+    SetSystemFolderForTesting("");
+    SaverMode = smConfigure;
+  }
+
+  std::string Picture(const std::string& name, const TestPicture& picture) {
+    const std::string path = pictures + "/" + name;
+    picture.WriteBmp(path);
+    return path;
+  }
+
+  void Settings(const std::map<std::string, std::string>& values,
+                const std::vector<std::string>& list, const std::string& extra = "") {
+    std::map<std::string, std::string> all = {{"ShowQuindleInfo", "False"},
+                                              {"DisplayInSequence", "True"},
+                                              {"UpdateFrequency", "0"},
+                                              {"StretchMode", "0"},
+                                              {"Speed", "1000"}};
+    for (const auto& [name, value] : values) all[name] = value;
+    std::string text =
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver]\r\n";
+    for (const auto& [name, value] : all) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    test::WriteFileBytes(Env.ConfigHome() + "/quindle/user.reg", text + "\r\n" + extra);
+    std::string listText;
+    for (const auto& path : list) listText += path + "\r\n";
+    test::WriteFileBytes(Env.DataHome() + "/Quindle/Vorlune Screen Saver/FileList.txt", listText);
+  }
+
+  // The application, the form, and a recorder that takes the boxes.
+  void CreateForm(bool show = true) {
+    application = std::make_unique<TApplication>();
+    recorder = std::make_unique<test::MessageBoxRecorder>();
+    application->CreateForm(form);
+    if (show) form->Show();
+  }
+
+  bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+    return test::WaitUntil(
+        [&] {
+          application->ProcessMessages();
+          return condition();
+        },
+        timeout, 1ms);
+  }
+
+  void Press(std::uint16_t key) { form->FormKeyDown(form, key, 0); }
+
+  int CursorCount() {
+    ShowCursor(false);
+    return ShowCursor(true);
+  }
+
+  std::string pictures;
+  std::unique_ptr<TApplication> application;
+  std::unique_ptr<test::MessageBoxRecorder> recorder;
+  TMainForm* form = nullptr;
+};
+
+TEST_F(MainFormTest, CreationSetsUpTheShow) {
+  Settings({{"ShowQuindleInfo", "True"}}, {});
+  CreateForm(false);
+  const TRect desktop = VirtualScreenRect();
+  EXPECT_EQ(form->Left(), desktop.Left);
+  EXPECT_EQ(form->Top(), desktop.Top);
+  EXPECT_EQ(form->Width(), desktop.Right - desktop.Left);
+  EXPECT_EQ(form->Height(), desktop.Bottom - desktop.Top);
+  EXPECT_EQ(form->Caption, "MainForm");
+  EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsNone);
+  EXPECT_EQ(form->FormStyle(), TFormStyle::fsStayOnTop);
+  EXPECT_FALSE(form->tmrDraw->Enabled());
+  EXPECT_EQ(form->tmrDraw->Tag, 0);
+  EXPECT_FALSE(form->ImageEnView1->Visible());
+  EXPECT_TRUE(form->Label1->Visible());
+  EXPECT_EQ(form->Label1->Caption(),
+            "Vorlune Screen Saver\r\n\r\nfrom Quindle Software\r\n\r\nwww.quindle.example");
+  EXPECT_EQ(form->Label1->Font(), (TFont{"Tahoma", 32, true, 7061223}));
+  EXPECT_EQ(form->Label1->Width(), form->ClientWidth());
+  EXPECT_EQ(form->Label1->Height(), form->ClientHeight());
+  EXPECT_EQ(form->ImageEnView1->Width(), form->ClientWidth());
+}
+
+TEST_F(MainFormTest, LabelHiddenWhenInformationIsOff) {
+  Settings({{"ShowQuindleInfo", "False"}}, {});
+  CreateForm(false);
+  EXPECT_FALSE(form->Label1->Visible());
+}
+
+TEST_F(MainFormTest, FirstShowStartsTheTimerOnce) {
+  Settings({{"Speed", "1"}}, {Picture("a.bmp", {300, 100, 1})});
+  CreateForm();
+  EXPECT_TRUE(form->tmrDraw->Enabled());
+  EXPECT_EQ(form->tmrDraw->Interval(), 5u);
+  ASSERT_TRUE(RunUntil([&] { return form->ImageEnView1->Visible(); }));
+  EXPECT_EQ(form->tmrDraw->Interval(), 1000u);  // speed 1, after the first tick
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(form->tmrDraw->Interval(), 1000u) << "a second show must not restart the timer";
+}
+
+TEST_F(MainFormTest, ProgressTextAndPreparedPicture) {
+  Settings({{"StretchMode", "2"}}, {Picture("a.bmp", {600, 80, 1, TestPicture::Pattern::Ramp})});
+  CreateForm();
+  ASSERT_TRUE(RunUntil([&] { return form->ImageEnView1->Visible(); }));
+  EXPECT_FALSE(form->Label1->Visible());
+  // The last progress text stays on the hidden label.
+  EXPECT_EQ(form->Label1->Caption(), StartupCaption() + "\r\n\r\n\r\nPreparing - 100%");
+  form->ImageEnProc1Progress(nullptr, 3);
+  EXPECT_EQ(form->Label1->Caption(),
+            "Vorlune Screen Saver\r\n\r\nfrom Quindle Software\r\n\r\nwww.quindle.example"
+            "\r\n\r\n\r\nPreparing - 3%");
+  EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
+}
+
+TEST_F(MainFormTest, NoPhotosTextUntilAKeyAsksAgain) {
+  Settings({}, {pictures + "/gone.bmp", pictures + "/gone-too.bmp"});
+  CreateForm();
+  ASSERT_TRUE(RunUntil([&] { return form->Label1->Caption() == NoPhotosCaption(); }));
+  EXPECT_TRUE(form->Label1->Visible());
+  EXPECT_FALSE(form->ImageEnView1->Visible());
+  EXPECT_EQ(form->tmrDraw->Tag, 1);
+  EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
+  EXPECT_TRUE(recorder->Boxes().empty());
+  EXPECT_TRUE(form->tmrDraw->Enabled());
+
+  // The picture arrives; C asks again and the show starts.
+  TestPicture{300, 100, 1}.WriteBmp(pictures + "/gone.bmp");
+  Press(VK_C);
+  EXPECT_TRUE(RunUntil([&] { return form->ImageEnView1->Visible(); }));
+  EXPECT_FALSE(form->Label1->Visible());
+}
+
+// A file that cannot be read: one box naming it, the cursor back to
+// normal, the timer running; failing again later reports nothing new.
+TEST_F(MainFormTest, LoadFailureReportedOncePerFile) {
+  const std::string broken = pictures + "/broken.bmp";
+  test::WriteFileBytes(broken, "BM not a picture at all");
+  Settings({}, {Picture("a.bmp", {300, 100, 1}), broken});
+  CreateForm();
+  ASSERT_TRUE(RunUntil([&] { return form->ImageEnView1->Visible(); }));
+
+  Press(VK_N);
+  ASSERT_TRUE(RunUntil([&] { return !recorder->Boxes().empty(); }));
+  EXPECT_NE(recorder->Boxes()[0].Text.find(broken), std::string::npos) << recorder->Boxes()[0].Text;
+  EXPECT_EQ(recorder->Boxes()[0].Flags & MB_ICONERROR, MB_ICONERROR);
+  EXPECT_EQ(Screen->Cursor(), TCursor::crDefault);
+  EXPECT_TRUE(form->tmrDraw->Enabled());
+
+  Press(VK_N);  // back to a.bmp
+  Press(VK_N);  // broken again
+  ASSERT_TRUE(RunUntil([&] { return form->tmrDraw->Tag == 1; }));
+  RunUntil([] { return false; }, 200ms);
+  EXPECT_EQ(recorder->Boxes().size(), 1u);
+  EXPECT_TRUE(form->tmrDraw->Enabled());
+}
+
+TEST_F(MainFormTest, KeySTogglesStretchingAndStoresIt) {
+  struct {
+    int before;
+    int after;
+  } const cases[] = {{0, 1}, {1, 0}, {2, 0}, {7, 0}};
+  for (const auto& c : cases) {
+    Settings({{"StretchMode", std::to_string(c.before)}}, {});
+    CreateForm(false);
+    form->tmrDraw->Tag = 1;
+    Press(VK_S);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Quindle\\Vorlune Screen Saver", false));
+    EXPECT_EQ(reg.ReadString("StretchMode"), std::to_string(c.after)) << c.before;
+    EXPECT_EQ(form->tmrDraw->Tag, 0);
+    recorder.reset();
+    application.reset();
+  }
+}
+
+// The 3-pixel rule: a sequence of pointer positions, and whether the show
+// is asked to close after the last.
+TEST_F(MainFormTest, PointerMovementRule) {
+  struct {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;
+    bool closes;
+  } const cases[] = {
+      {"first position alone", {{500, 500}}, false},
+      {"100 across, 2 down", {{500, 500}, {600, 502}}, false},
+      {"2 across, 50 down", {{500, 500}, {502, 550}}, false},
+      {"3 and 3", {{500, 500}, {503, 503}}, true},
+      {"3 and 3 backwards", {{500, 500}, {497, 497}}, true},
+      {"reference stays at the first position", {{500, 500}, {600, 502}, {503, 497}}, true},
+      {"many one-axis moves", {{500, 500}, {510, 500}, {520, 501}, {530, 502}}, false},
+  };
+  Settings({}, {});
+  for (const auto& c : cases) {
+    CreateForm();
+    for (const auto& [x, y] : c.moves) form->FormMouseMove(form, 0, x, y);
+    EXPECT_EQ(!form->Visible(), c.closes) << c.name;
+    recorder.reset();
+    application.reset();
+  }
+}
+
+TEST_F(MainFormTest, RefusedPasswordKeepsTheShowWithTheCursorCountRestored) {
+  Settings({}, {Picture("a.bmp", {300, 100, 1})},
+           "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+           "\"ScreenSaveUsePassword\"=dword:00000001\r\n\r\n");
+  fs::copy_file(QV_TEST_PASSWORD_MODULE, Env.Root() + "/system/password.cpl");
+  CreateForm();
+  ASSERT_TRUE(RunUntil([&] { return form->ImageEnView1->Visible(); }));
+  const int before = CursorCount();
+  Press(0x58);  // X
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->tmrDraw->Enabled());
+  EXPECT_EQ(CursorCount(), before);
+
+  // Without the library the check cannot run, and the show closes.
+  fs::remove(Env.Root() + "/system/password.cpl");
+  Press(0x58);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(form->tmrDraw->Enabled());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "lib/QWindowsFuncs.h"
+
+namespace qv {
+namespace {
+
+// Every character one pixel wide, in a window of a given outer width.
+class TFixedMeter : public TWindowTextMeter {
+ public:
+  explicit TFixedMeter(int outerWidth) : FOuterWidth(outerWidth) {}
+  int OuterWidth() override { return FOuterWidth; }
+  std::optional<int> TextExtent(const String& text) override {
+    return static_cast<int>(text.size());
+  }
+
+ private:
+  int FOuterWidth;
+};
+
+class TFixedCanvas : public TCanvas {
+ public:
+  int TextWidth(const String& text) override { return static_cast<int>(text.size()); }
+  int TextHeight(const String&) override { return 10; }
+};
+
+TEST(DropFirstFolder, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/ann/Pictures/", "/.../ann/Pictures/"},
+      {"/.../ann/Pictures/", "/.../Pictures/"},
+      {"/.../Pictures/", "/.../"},
+      {"/.../", "/"},
+      {"/", ""},
+      {"", ""},
+      {"Pictures/Pano/", ".../Pano/"},
+      {".../Pano/", ".../"},
+      {".../", ""},
+      {"/.cache/x/", "/.../x/"},
+      {".a/b/c/", ".../c/"},  // a leading full stop is taken for an earlier mark
+  };
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before);
+    String folder = before;
+    DropFirstFolder(folder);
+    EXPECT_EQ(folder, after);
+  }
+}
+
+// The distinct results of fitting path into ever narrower windows.
+std::vector<String> NarrowingForms(const String& path, int margin = 0, const String& extra = "") {
+  std::vector<String> forms;
+  for (int width = static_cast<int>(path.size()) + 10; width >= 0; --width) {
+    TFixedMeter meter(width);
+    const String fitted = FitPathToWidth(&meter, path, margin, extra);
+    if (forms.empty() || forms.back() != fitted) forms.push_back(fitted);
+  }
+  return forms;
+}
+
+TEST(FitPathToWidth, FoldersGoFirstThenTheEndIsCut) {
+  EXPECT_EQ(
+      NarrowingForms("/home/ann/Pictures/Pano/lake.jpg"),
+      (std::vector<String>{"/home/ann/Pictures/Pano/lake.jpg", "/.../ann/Pictures/Pano/lake.jpg",
+                           "/.../Pictures/Pano/lake.jpg", "/.../Pano/lake.jpg", "/.../lake.jpg",
+                           ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+}
+
+TEST(FitPathToWidth, TheDriveStaysWhileFoldersRemain) {
+  EXPECT_EQ(NarrowingForms("C:/Users/Ann/Pictures/Pano/lake.jpg"),
+            (std::vector<String>{
+                "C:/Users/Ann/Pictures/Pano/lake.jpg", "C:/.../Ann/Pictures/Pano/lake.jpg",
+                "C:/.../Pictures/Pano/lake.jpg", "C:/.../Pano/lake.jpg", "C:/.../lake.jpg",
+                ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+  EXPECT_EQ(NarrowingForms("C:lake.jpg"),
+            (std::vector<String>{"C:lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+}
+
+TEST(FitPathToWidth, BareNamesAreOnlyCut) {
+  EXPECT_EQ(NarrowingForms("lake.jpg"), (std::vector<String>{"lake.jpg", "la...", "l...", "..."}));
+  EXPECT_EQ(NarrowingForms(""), (std::vector<String>{""}));
+}
+
+TEST(FitPathToWidth, MarginAndExtraTextTakeRoom) {
+  TFixedMeter meter(20);
+  EXPECT_EQ(FitPathToWidth(&meter, "/home/ann/lake.jpg", 0, ""), "/home/ann/lake.jpg");
+  EXPECT_EQ(FitPathToWidth(&meter, "/home/ann/lake.jpg", 3, ""), "/.../ann/lake.jpg");
+  EXPECT_EQ(FitPathToWidth(&meter, "/home/ann/lake.jpg", 0, "(2 of 9)"), ".../lake.jpg");
+}
+
+TEST(FitPathToWidth, WithoutAMeasureThePathStays) {
+  EXPECT_EQ(FitPathToWidth(static_cast<TWindowTextMeter*>(nullptr), "/a/b/c.jpg", 0, ""),
+            "/a/b/c.jpg");
+  // A window whose extent cannot be had measures every text as 0 wide.
+  class TBrokenMeter : public TWindowTextMeter {
+   public:
+    int OuterWidth() override { return 1; }
+    std::optional<int> TextExtent(const String&) override { return std::nullopt; }
+  } broken;
+  EXPECT_EQ(FitPathToWidth(&broken, "/a/b/c.jpg", 0, ""), "/a/b/c.jpg");
+}
+
+TEST(FitTextToWidth, Table) {
+  struct TCase {
+    const char* Text;
+    int MaxWidth;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"Hello, world", 12, "Hello, world"},
+      {"Hello, world", 100, "Hello, world"},
+      {"Hello, world", 11, "Hello, w..."},
+      {"Hello, world", 10, "Hello..."},  // ", " goes before "..."
+      {"Hello, world", 9, "Hello..."},
+      {"Hello. . world", 11, "Hello..."},
+      {"Hello", 4, "H..."},
+      {"Hello", 3, "..."},
+      {"Hello", 0, "..."},
+      {"", 0, ""},
+  };
+  TFixedCanvas canvas;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " in " + std::to_string(c.MaxWidth));
+    EXPECT_EQ(FitTextToWidth(canvas, c.Text, c.MaxWidth), c.Expected);
+  }
+}
+
+TEST(RunningUnderDebugger, NotUnderTests) { EXPECT_FALSE(RunningUnderDebugger()); }
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,38 @@
+#include "PrivateDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace qv::test {
+
+namespace {
+
+std::unique_ptr<XServer> gServer;
+std::unique_ptr<XDisplay> gDisplay;
+
+class PrivateDisplayEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const char* noShm = std::getenv("QV_TEST_NO_SERVER_SHM");
+    gServer = std::make_unique<XServer>(kScreenWidth, kScreenHeight,
+                                        !(noShm && std::strcmp(noShm, "1") == 0));
+    setenv("DISPLAY", gServer->DisplayName().c_str(), 1);
+    gDisplay = std::make_unique<XDisplay>(gServer->DisplayName());
+  }
+  void TearDown() override {
+    gDisplay.reset();
+    gServer.reset();
+  }
+};
+
+const auto* gRegistered = ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
+
+}  // namespace
+
+XServer& PrivateServer() { return *gServer; }
+XDisplay& TestDisplay() { return *gDisplay; }
+
+}  // namespace qv::test
