@@ -132,35 +132,117 @@ class TRowRing {
   std::exception_ptr FError;
 };
 
-struct TJob {
+// A second thread that runs one task at a time for the calling thread.
+class THelper {
+ public:
+  THelper() : FThread([this] { Loop(); }) {}
+  ~THelper() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FQuit = true;
+      FChanged.notify_all();
+    }
+    FThread.join();
+  }
+  // Runs task on the helper while the caller runs it too (each with its own
+  // part number, 0 here and 1 there); returns when both are done.
+  void Both(const std::function<void(int part)>& task) {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FTask = &task;
+      FChanged.notify_all();
+    }
+    task(0);
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return FTask == nullptr; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    for (;;) {
+      FChanged.wait(lock, [&] { return FQuit || FTask; });
+      if (FQuit) return;
+      const std::function<void(int)>* task = FTask;
+      lock.unlock();
+      (*task)(1);  // the tasks given here do not throw
+      lock.lock();
+      FTask = nullptr;
+      FChanged.notify_all();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  const std::function<void(int)>* FTask = nullptr;
+  bool FQuit = false;
+  std::thread FThread;
+};
+
+// Floats per column strip of the vertical pass: a strip of every source row
+// a batch reads stays in the cache while the batch's output rows use it.
+constexpr std::size_t kStrip = 1024;
+
+struct TBatch {
   const TRowRing& ring;
   const TPaddedWeights& v;
   const TPaddedWeights& h;
   TKernelKind kind;
   int dstWidth;
   std::uint8_t* output;
+  float* acc;  // one row of ring.Plane() * 3 floats per output row of the batch
+  int y0, y1;
 };
 
-void WeightedRow(const TJob& job, int y, float* acc) {
-  const std::size_t n = job.ring.Plane() * 3;
-  const float* wv = job.v.weights.data() + static_cast<std::size_t>(y) * job.v.taps;
-  {
-    const float* row = job.ring.Row(job.v.first[y]);
-    const float w = wv[0];
-    for (std::size_t i = 0; i < n; ++i) acc[i] = w * row[i];
+// Vertical pass over the floats [from, to) of every plane row, for every
+// output row of the batch.
+void VerticalStrip(const TBatch& b, std::size_t from, std::size_t to) {
+  const std::size_t n = b.ring.Plane() * 3;
+  const bool darkest = b.kind == TKernelKind::kDarkest;
+  for (int y = b.y0; y < b.y1; ++y) {
+    float* acc = b.acc + static_cast<std::size_t>(y - b.y0) * n;
+    const int first = b.v.first[y], count = b.v.count[y];
+    if (b.kind == TKernelKind::kWeighted) {
+      const float* wv = b.v.weights.data() + static_cast<std::size_t>(y) * b.v.taps;
+      {
+        const float* row = b.ring.Row(first);
+        const float w = wv[0];
+        for (std::size_t i = from; i < to; ++i) acc[i] = w * row[i];
+      }
+      for (int k = 1; k < count; ++k) {
+        const float* row = b.ring.Row(first + k);
+        const float w = wv[k];
+        for (std::size_t i = from; i < to; ++i) acc[i] += w * row[i];
+      }
+    } else {
+      // Nearest, darkest, lightest: the extreme (or only) value.
+      std::copy(b.ring.Row(first) + from, b.ring.Row(first) + to, acc + from);
+      for (int k = 1; k < count; ++k) {
+        const float* row = b.ring.Row(first + k);
+        for (std::size_t i = from; i < to; ++i)
+          acc[i] = darkest ? std::min(acc[i], row[i]) : std::max(acc[i], row[i]);
+      }
+    }
   }
-  for (int k = 1; k < job.v.count[y]; ++k) {
-    const float* row = job.ring.Row(job.v.first[y] + k);
-    const float w = wv[k];
-    for (std::size_t i = 0; i < n; ++i) acc[i] += w * row[i];
-  }
-  const int taps = job.h.taps;
-  std::uint8_t* out = job.output + static_cast<std::size_t>(y) * job.dstWidth * 3;
+}
+
+void HorizontalRow(const TBatch& b, int y) {
+  const std::size_t plane = b.ring.Plane();
+  const float* acc = b.acc + static_cast<std::size_t>(y - b.y0) * plane * 3;
+  std::uint8_t* out = b.output + static_cast<std::size_t>(y) * b.dstWidth * 3;
+  const int taps = b.h.taps;
+  const bool darkest = b.kind == TKernelKind::kDarkest;
   for (int c = 0; c < 3; ++c) {
-    const float* plane = acc + job.ring.Plane() * c;
-    for (int x = 0; x < job.dstWidth; ++x) {
-      const float* w = job.h.weights.data() + static_cast<std::size_t>(x) * taps;
-      const float* p = plane + job.h.first[x];
+    const float* src = acc + plane * c;
+    for (int x = 0; x < b.dstWidth; ++x) {
+      const float* p = src + b.h.first[x];
+      if (b.kind != TKernelKind::kWeighted) {
+        float v = p[0];
+        for (int k = 1; k < b.h.count[x]; ++k) v = darkest ? std::min(v, p[k]) : std::max(v, p[k]);
+        out[x * 3 + c] = ToByte(v);
+        continue;
+      }
+      const float* w = b.h.weights.data() + static_cast<std::size_t>(x) * taps;
       // Four running sums: a fixed order the vectoriser can keep.
       float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
       for (int k = 0; k < taps; k += 4) {
@@ -174,32 +256,16 @@ void WeightedRow(const TJob& job, int y, float* acc) {
   }
 }
 
-// Nearest, darkest and lightest: the extreme (or only) value over the rows
-// and columns each output pixel covers.
-void SelectedRow(const TJob& job, int y, float* acc) {
-  const std::size_t n = job.ring.Plane() * 3;
-  const bool darkest = job.kind == TKernelKind::kDarkest;
-  std::copy_n(job.ring.Row(job.v.first[y]), n, acc);
-  for (int k = 1; k < job.v.count[y]; ++k) {
-    const float* row = job.ring.Row(job.v.first[y] + k);
-    for (std::size_t i = 0; i < n; ++i)
-      acc[i] = darkest ? std::min(acc[i], row[i]) : std::max(acc[i], row[i]);
-  }
-  std::uint8_t* out = job.output + static_cast<std::size_t>(y) * job.dstWidth * 3;
-  for (int c = 0; c < 3; ++c) {
-    const float* plane = acc + job.ring.Plane() * c;
-    for (int x = 0; x < job.dstWidth; ++x) {
-      const float* p = plane + job.h.first[x];
-      float v = p[0];
-      for (int k = 1; k < job.h.count[x]; ++k) v = darkest ? std::min(v, p[k]) : std::max(v, p[k]);
-      out[x * 3 + c] = ToByte(v);
-    }
-  }
+// One batch on `parts` threads: strips of the vertical pass, then rows of
+// the horizontal one, dealt out alternately.
+void RunBatch(const TBatch& b, int part, int parts) {
+  const std::size_t n = b.ring.Plane() * 3;
+  std::size_t index = 0;
+  for (std::size_t from = 0; from < n; from += kStrip, ++index)
+    if (static_cast<int>(index % parts) == part) VerticalStrip(b, from, std::min(n, from + kStrip));
 }
-
-void Rows(const TJob& job, int from, int to, int step, float* acc) {
-  for (int y = from; y < to; y += step)
-    job.kind == TKernelKind::kWeighted ? WeightedRow(job, y, acc) : SelectedRow(job, y, acc);
+void RunHorizontal(const TBatch& b, int part, int parts) {
+  for (int y = b.y0 + part; y < b.y1; y += parts) HorizontalRow(b, y);
 }
 
 }  // namespace
@@ -222,26 +288,26 @@ void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKe
   const int ringRows = std::min(source.Height(), span * 2);
   const std::size_t pad = static_cast<std::size_t>(h.taps);
   TRowRing ring(source, std::max(ringRows, span), static_cast<int>(pad));
-  const std::size_t accSize = ring.Plane() * 3;
-  std::vector<float> mainAcc(accSize), helperAcc(accSize);
-  const TJob job{ring, v, h, kernel.kind, dstWidth, output};
+  std::vector<float> acc(ring.Plane() * 3 * kBatchRows);
   ring.Start();
 
-  // Small pictures are not worth a second thread per batch.
+  // Small pictures are not worth the second thread.
   const bool split =
       static_cast<std::int64_t>(dstWidth) * std::max(source.Width(), 1) > 64 * 1024 &&
       std::thread::hardware_concurrency() > 1;
+  std::unique_ptr<THelper> helper(split ? new THelper : nullptr);
   for (int y0 = 0; y0 < dstHeight; y0 += kBatchRows) {
     const int y1 = std::min(dstHeight, y0 + kBatchRows);
     int end = 0;
     for (int y = y0; y < y1; ++y) end = std::max(end, v.first[y] + v.count[y]);
     ring.Need(v.first[y0], end);
-    if (split) {
-      std::thread helper([&] { Rows(job, y0 + 1, y1, 2, helperAcc.data()); });
-      Rows(job, y0, y1, 2, mainAcc.data());
-      helper.join();
+    const TBatch batch{ring, v, h, kernel.kind, dstWidth, output, acc.data(), y0, y1};
+    if (helper) {
+      helper->Both([&](int part) { RunBatch(batch, part, 2); });
+      helper->Both([&](int part) { RunHorizontal(batch, part, 2); });
     } else {
-      Rows(job, y0, y1, 1, mainAcc.data());
+      RunBatch(batch, 0, 1);
+      RunHorizontal(batch, 0, 1);
     }
     if (y1 < dstHeight) rowsDone(y1);  // 100 only once the rest is read
   }
