@@ -19,6 +19,24 @@ namespace {
 
 constexpr int kBatchRows = 16;
 
+// Built twice on x86-64 with GCC: for the baseline and for processors with
+// AVX2, whose shuffles let the compiler vectorise the split of R, G, B.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define QV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define QV_VECTOR_CLONES
+#endif
+
+// One row of R, G, B bytes into three float planes.
+QV_VECTOR_CLONES void SplitRow(const std::uint8_t* rgb, float* red, float* green, float* blue,
+                               int width) {
+  for (int x = 0; x < width; ++x) {
+    red[x] = rgb[x * 3];
+    green[x] = rgb[x * 3 + 1];
+    blue[x] = rgb[x * 3 + 2];
+  }
+}
+
 std::uint8_t ToByte(float v) {
   v = std::min(255.0f, std::max(0.0f, v + 0.5f));
   return static_cast<std::uint8_t>(v);
@@ -90,14 +108,7 @@ class TRowRing {
         }
         FSource.ReadRows(bytes.data(), FBytes, 1);
         float* row = FData.data() + static_cast<std::size_t>(r % FRows) * FPlane * 3;
-        float* red = row;
-        float* green = row + FPlane;
-        float* blue = row + 2 * FPlane;
-        for (int x = 0; x < FWidth; ++x) {
-          red[x] = bytes[x * 3];
-          green[x] = bytes[x * 3 + 1];
-          blue[x] = bytes[x * 3 + 2];
-        }
+        SplitRow(bytes.data(), row, row + FPlane, row + 2 * FPlane, FWidth);
         std::lock_guard<std::mutex> lock(FMutex);
         FDecoded = r + 1;
         FChanged.notify_all();
