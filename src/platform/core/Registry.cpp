@@ -62,12 +62,9 @@ TLoadResult LoadHive(const String& fileName) {
     result.Problem = "no home folder is known for the settings file";
     return result;
   }
-  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
-    result.Hive = THive();
-    return result;
-  }
   try {
-    result.Hive = ParseHive(ReadWholeFile(fileName, MaxHiveBytes));
+    const std::optional<String> text = ReadWholeFileIfPresent(fileName, MaxHiveBytes);
+    result.Hive = text ? ParseHive(*text) : THive();
   } catch (const EHiveSyntaxError& e) {
     result.Problem = "the settings file " + fileName + " cannot be read (" + e.Message() +
                      "); it is left as it is";
