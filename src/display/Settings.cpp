@@ -105,6 +105,7 @@ String ShippedPictureFolder(const String& programFolder) {
   while (!parent.empty() && parent.back() == PathDelim) parent.pop_back();
   const size_t cut = parent.rfind(PathDelim);
   parent = cut == String::npos ? String() : parent.substr(0, cut);
+  while (!parent.empty() && parent.back() == PathDelim) parent.pop_back();
   return parent + PathDelim + "share" + PathDelim + "quindle-vorlune" + PathDelim;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/core/RegHive.h"
 
 namespace qv {
@@ -93,7 +95,8 @@ TEST(RegHive, CreateKeyAddsMissingParentsBelowTheRoot) {
 }
 
 TEST(RegHive, ValueNamesKeepTheirFirstCase) {
-  THiveKey key{"K", {}};
+  THiveKey key;
+  key.Path = "K";
   key.SetValue("Speed", REG_SZ, TextData("1"));
   key.SetValue("SPEED", REG_SZ, TextData("2"));
   ASSERT_EQ(key.Values.size(), 1u);
@@ -144,6 +147,38 @@ TEST(RegHive, RejectsWhatIsNotAHiveNamingTheLine) {
     ADD_FAILURE() << "parsed a NUL byte";
   } catch (const EHiveSyntaxError& e) {
     EXPECT_EQ(e.Line, 3);
+  }
+}
+
+// Damaged hives (bytes changed, cut short, lines repeated) either parse or
+// raise EHiveSyntaxError; whatever parses writes back to a text that parses
+// to the same hive.
+TEST(RegHive, DamagedTextNeverCrashes) {
+  const String original = ExportedHive;
+  std::mt19937 generator(20261212);
+  const char replacements[] = {'\0', '\n', '\r', '"', '\\', '[', ']', '=', ',', ':', '@', 'x', ' '};
+  for (int round = 0; round < 3000; ++round) {
+    String text = original;
+    const int edits = 1 + static_cast<int>(generator() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = generator() % text.size();
+      switch (generator() % 3) {
+        case 0:
+          text[at] = replacements[generator() % sizeof replacements];
+          break;
+        case 1:
+          text.resize(at);
+          break;
+        default:
+          text.insert(at, text.substr(at, generator() % 40));
+      }
+    }
+    try {
+      const String written = FormatHive(ParseHive(text));
+      EXPECT_EQ(FormatHive(ParseHive(written)), written) << testing::PrintToString(text);
+    } catch (const EHiveSyntaxError& e) {
+      EXPECT_GE(e.Line, 1);
+    }
   }
 }
 

@@ -111,6 +111,28 @@ TEST_F(RegistryTest, TypesAreChecked) {
   EXPECT_THROW(registry.ReadInteger("Text"), ERegistryException);
 }
 
+TEST_F(RegistryTest, NamesTheFileCannotHoldAreRefused) {
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("Software\\Bad\nKey", true));
+  ASSERT_TRUE(registry.OpenKey(SaverKey, true));
+  registry.WriteString("Good", "1");
+  const String before = ReadFileBytes(TRegistry::HiveFileName());
+  EXPECT_THROW(registry.WriteString("Bad\r\nName", "1"), ERegistryException);
+  EXPECT_THROW(registry.WriteString(String("Nul\0", 4), "1"), ERegistryException);
+  EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), before);
+  registry.WriteString("Lines", "one\ntwo");
+  EXPECT_EQ(registry.ReadString("Lines"), "one\ntwo") << "line breaks in values are kept";
+}
+
+TEST_F(RegistryTest, TheRootAlwaysExists) {
+  TRegistry registry;
+  EXPECT_TRUE(registry.KeyExists(""));
+  ASSERT_TRUE(registry.OpenKey("\\", false));
+  registry.WriteString("AtTheRoot", "yes");
+  EXPECT_NE(ReadFileBytes(TRegistry::HiveFileName()).find("[HKEY_CURRENT_USER]\r\n\"AtTheRoot\""),
+            String::npos);
+}
+
 TEST_F(RegistryTest, KeysOpenRelativeToTheOpenKey) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey("Software\\Quindle", true));
@@ -165,6 +187,17 @@ TEST_F(RegistryTest, UnparsableHiveIsLeftByteForByte) {
     EXPECT_NE(e.Message().find("line 3"), String::npos) << e.Message();
   }
   EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), garbage);
+}
+
+TEST_F(RegistryTest, HiveThatIsNoRegularFileIsLeftAlone) {
+  ::mkdir((Env.ConfigHome() + "/quindle").c_str(), 0700);
+  ASSERT_EQ(mkfifo(TRegistry::HiveFileName().c_str(), 0600), 0);
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey(SaverKey, true));
+  EXPECT_THROW(registry.WriteString("Speed", "1"), ERegistryException);
+  struct stat info {};
+  ASSERT_EQ(stat(TRegistry::HiveFileName().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(RegistryTest, HiveSpoiledAfterOpeningIsNotOverwritten) {

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
@@ -145,12 +146,27 @@ TEST_F(StringListFileTest, SaveKeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST_F(StringListFileTest, SaveThroughALinkKeepsTheLink) {
+  const String target = Env.Home() + "/real-list.txt";
+  WriteFileBytes(target, "old\r\n");
+  ASSERT_EQ(symlink(target.c_str(), FileName().c_str()), 0);
+  TStringList list;
+  list.Add("new");
+  list.SaveToFile(FileName());
+  struct stat info {};
+  ASSERT_EQ(lstat(FileName().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFileBytes(target), "new\r\n");
+}
+
 TEST_F(StringListFileTest, MissingFilesAndFolders) {
   TStringList list;
   list.Add("kept");
   EXPECT_THROW(list.LoadFromFile(Env.Root() + "/missing.txt"), Exception);
   EXPECT_EQ(list.Count(), 1) << "a failed load leaves the list";
   EXPECT_THROW(list.LoadFromFile(Env.Root()), Exception) << "a folder is no list file";
+  ASSERT_EQ(mkfifo(FileName().c_str(), 0600), 0);
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception) << "a FIFO is refused, not waited on";
   EXPECT_THROW(list.SaveToFile(Env.Root() + "/no/such/folder/list.txt"), Exception);
 }
 

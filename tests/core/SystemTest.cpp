@@ -19,6 +19,7 @@ TEST(CommandLine, ArgumentsAsSplit) {
   char* argv[] = {program, first, second, empty, nullptr};
   SetCommandLine(4, argv);
   EXPECT_EQ(ParamCount(), 3);
+  EXPECT_EQ(ParamStr(0), "quorlune");
   EXPECT_EQ(ParamStr(1), "/p");
   EXPECT_EQ(ParamStr(2), "1234 5");
   EXPECT_EQ(ParamStr(3), "");

@@ -90,13 +90,15 @@ TEST_F(FolderRoutinesTest, FolderTests) {
 TEST_F(FolderRoutinesTest, CreateFolderRefusesShortPaths) {
   MessageBoxRecorder boxes;
   // Fewer than four characters: refused before anything is tried or shown.
+  char* previous = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(Env.Root().c_str()), 0);
   EXPECT_FALSE(CreateFolder("abc", true, true));
   EXPECT_FALSE(DirectoryExists(Env.Root() + "/abc"));
   EXPECT_TRUE(CreateFolder("abcd", false, true)) << "four characters are enough";
   EXPECT_TRUE(DirectoryExists(Env.Root() + "/abcd"));
   EXPECT_TRUE(boxes.Boxes().empty());
-  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(chdir(previous), 0);
+  free(previous);
 }
 
 TEST_F(FolderRoutinesTest, CreateFolderAsksFirstWhenTold) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qv {
@@ -72,17 +73,19 @@ String BaseNameOf(const String& fileName) {
 
 }  // namespace
 
-String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<String> ReadWholeFileIfPresent(const String& fileName, std::size_t maxBytes) {
+  // Not blocking on open, so that a FIFO in the file's place cannot hang us.
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
     throw Exception("Cannot open file \"" + fileName + "\". " + ErrorText(errno));
   }
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) {
     throw Exception("Cannot read file \"" + fileName + "\". " + ErrorText(errno));
   }
-  if (S_ISDIR(info.st_mode)) {
-    throw Exception("Cannot open file \"" + fileName + "\". " + ErrorText(EISDIR));
+  if (!S_ISREG(info.st_mode)) {
+    throw Exception("Cannot open file \"" + fileName + "\". It is not a regular file.");
   }
   String contents;
   char buffer[65536];
@@ -102,7 +105,30 @@ String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
   return contents;
 }
 
-void ReplaceFileAtomically(const String& fileName, const String& contents, unsigned newFileMode) {
+String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
+  if (auto contents = ReadWholeFileIfPresent(fileName, maxBytes)) return std::move(*contents);
+  throw Exception("Cannot open file \"" + fileName + "\". " + ErrorText(ENOENT));
+}
+
+namespace {
+
+// A file name that is a symbolic link (a settings file kept elsewhere and
+// linked in) has the file it points to replaced, so the link survives.
+String ReplacementTarget(const String& fileName) {
+  struct stat info {};
+  if (::lstat(fileName.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return fileName;
+  char* real = ::realpath(fileName.c_str(), nullptr);
+  if (!real) return fileName;
+  String target = real;
+  std::free(real);
+  return target;
+}
+
+}  // namespace
+
+void ReplaceFileAtomically(const String& linkOrFileName, const String& contents,
+                           unsigned newFileMode) {
+  const String fileName = ReplacementTarget(linkOrFileName);
   const String folder = FolderOf(fileName);
   String temporaryName = folder + "/." + BaseNameOf(fileName) + ".XXXXXX";
   FileDescriptor file(::mkostemp(temporaryName.data(), O_CLOEXEC));

@@ -172,12 +172,12 @@ void ParseValue(const TLine& line, TLineReader& reader, THiveKey& key) {
     }
     if (pos >= s.size() || s[pos] != ':') throw EHiveSyntaxError(line.Number, "\":\" expected");
     String list = TrimBlanks(s.substr(pos + 1));
+    // Continue appends the next line trimmed, so the list's end stays trimmed.
     while (!list.empty() && list.back() == '\\') {
       list.pop_back();
       if (!reader.Continue(list)) {
         throw EHiveSyntaxError(reader.Number(), "a byte list breaks off at the end of the file");
       }
-      list = TrimBlanks(list);
     }
     key.SetValue(name, type, ParseHexBytes(list, reader.Number()));
     return;
@@ -252,10 +252,12 @@ String THiveValue::AsText() const {
 }
 
 THiveValue* THiveKey::FindValue(const String& name) {
-  for (auto& value : Values) {
-    if (SameText(value.Name, name)) return &value;
+  if (NameIndex.size() != Values.size()) {
+    NameIndex.clear();
+    for (size_t i = 0; i < Values.size(); ++i) NameIndex.emplace(UpperCase(Values[i].Name), i);
   }
-  return nullptr;
+  const auto found = NameIndex.find(UpperCase(name));
+  return found == NameIndex.end() ? nullptr : &Values[found->second];
 }
 
 // An existing value keeps the case of its name.
@@ -266,43 +268,50 @@ void THiveKey::SetValue(const String& name, std::uint32_t type, const String& da
     return;
   }
   Values.push_back(THiveValue{name, type, data});
+  NameIndex.emplace(UpperCase(name), Values.size() - 1);
 }
 
 bool THiveKey::DeleteValue(const String& name) {
-  for (auto it = Values.begin(); it != Values.end(); ++it) {
-    if (SameText(it->Name, name)) {
-      Values.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const THiveValue* value = FindValue(name);
+  if (!value) return false;
+  Values.erase(Values.begin() + (value - Values.data()));
+  NameIndex.clear();  // positions moved; rebuilt on the next look-up
+  return true;
 }
 
 THiveKey* THive::FindKey(const String& path) {
-  for (auto& key : Keys) {
-    if (SameText(key.Path, path)) return &key;
+  if (PathIndex.size() != Keys.size()) {
+    PathIndex.clear();
+    for (size_t i = 0; i < Keys.size(); ++i) PathIndex.emplace(UpperCase(Keys[i].Path), i);
   }
-  return nullptr;
+  const auto found = PathIndex.find(UpperCase(path));
+  return found == PathIndex.end() ? nullptr : &Keys[found->second];
 }
 
 bool THive::KeyExists(const String& path) const {
-  const String below = UpperCase(path) + "\\";
+  const String upper = UpperCase(path);
+  const String below = upper + "\\";
   for (const auto& key : Keys) {
-    if (SameText(key.Path, path)) return true;
-    if (UpperCase(key.Path).rfind(below, 0) == 0) return true;
+    const String keyPath = UpperCase(key.Path);
+    if (keyPath == upper || keyPath.rfind(below, 0) == 0) return true;
   }
   return false;
+}
+
+THiveKey& THive::AddKey(const String& path) {
+  if (THiveKey* existing = FindKey(path)) return *existing;
+  Keys.push_back(THiveKey{path, {}, {}});
+  PathIndex.emplace(UpperCase(path), Keys.size() - 1);
+  return Keys.back();
 }
 
 THiveKey& THive::CreateKey(const String& path) {
   // Parents first, from the first one below the root.
   for (size_t slash = path.find('\\'); slash != String::npos; slash = path.find('\\', slash + 1)) {
     const String parent = path.substr(0, slash);
-    if (parent.find('\\') != String::npos && !FindKey(parent)) Keys.push_back(THiveKey{parent, {}});
+    if (parent.find('\\') != String::npos) AddKey(parent);
   }
-  if (THiveKey* existing = FindKey(path)) return *existing;
-  Keys.push_back(THiveKey{path, {}});
-  return Keys.back();
+  return AddKey(path);
 }
 
 THive ParseHive(const String& text) {
@@ -336,12 +345,7 @@ THive ParseHive(const String& text) {
       if (path.empty()) throw EHiveSyntaxError(line.Number, "a key has no name");
       if (path[0] == '-')
         throw EHiveSyntaxError(line.Number, "deleting keys is not supported here");
-      if (THiveKey* existing = hive.FindKey(path)) {
-        current = static_cast<size_t>(existing - hive.Keys.data());
-      } else {
-        hive.Keys.push_back(THiveKey{path, {}});
-        current = hive.Keys.size() - 1;
-      }
+      current = static_cast<size_t>(&hive.AddKey(path) - hive.Keys.data());
       continue;
     }
     if (trimmed[0] == '"' || trimmed[0] == '@') {

@@ -3,6 +3,7 @@
 // registry holds them (text with its NUL terminator, DWORDs as four
 // little-endian bytes), so types the program does not use survive a rewrite.
 #pragma once
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/SysUtils.h"
@@ -31,6 +32,10 @@ struct THiveKey {
   THiveValue* FindValue(const String& name);  // case-insensitive
   void SetValue(const String& name, std::uint32_t type, const String& data);
   bool DeleteValue(const String& name);
+
+  // Upper-cased name -> position in Values, kept by the methods above so
+  // that a hive with many values loads in linear time.
+  std::unordered_map<String, size_t> NameIndex;
 };
 
 struct THive {
@@ -41,6 +46,11 @@ struct THive {
   bool KeyExists(const String& path) const;
   // The key, created with every missing parent below its root when needed.
   THiveKey& CreateKey(const String& path);
+  // Adds a key without parents; the existing one when it is there.
+  THiveKey& AddKey(const String& path);
+
+  // Upper-cased path -> position in Keys, kept by the methods above.
+  std::unordered_map<String, size_t> PathIndex;
 };
 
 // Raised for a text that is not a hive; Line is 1-based.

@@ -1,6 +1,7 @@
 #include "platform/core/Registry.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -37,7 +38,16 @@ constexpr std::uint32_t LockWaitMilliseconds = 10000;
 String ConfigFolder() {
   if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') return value;
   if (const char* home = std::getenv("HOME"); home && *home) return String(home) + "/.config";
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir) {
+    return String(entry->pw_dir) + "/.config";
+  }
   return String();
+}
+
+// The file format has no way to write a line break or a NUL in a key or
+// value name; such a name is refused rather than spoiling the hive.
+bool NameFitsTheHive(const String& name) {
+  return name.find_first_of(String("\r\n\0", 3)) == String::npos;
 }
 
 // What loading the hive gave: the keys, or why there are none.
@@ -52,12 +62,9 @@ TLoadResult LoadHive(const String& fileName) {
     result.Problem = "no home folder is known for the settings file";
     return result;
   }
-  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
-    result.Hive = THive();
-    return result;
-  }
   try {
-    result.Hive = ParseHive(ReadWholeFile(fileName, MaxHiveBytes));
+    const std::optional<String> text = ReadWholeFileIfPresent(fileName, MaxHiveBytes);
+    result.Hive = text ? ParseHive(*text) : THive();
   } catch (const EHiveSyntaxError& e) {
     result.Problem = "the settings file " + fileName + " cannot be read (" + e.Message() +
                      "); it is left as it is";
@@ -128,6 +135,12 @@ struct TRegistry::Impl {
   String CurrentKey;  // below the root, parts joined by backslashes
   String LastProblem;
 
+  // Setting values or creating keys needs those bits of the access mask.
+  bool MayWrite() const {
+    constexpr std::uint32_t KEY_SET_VALUE = 0x0002, KEY_CREATE_SUB_KEY = 0x0004;
+    return (Access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+  }
+
   // A key path relative to the open key, or from the root when it begins
   // with a backslash or no key is open.
   String Resolve(const String& key) const {
@@ -146,7 +159,9 @@ struct TRegistry::Impl {
     TLoadResult loaded = LoadHive(HiveFileName());
     if (!loaded.Hive) return std::nullopt;
     if (THiveKey* key = loaded.Hive->FindKey(FullPath(CurrentKey))) return *key;
-    return THiveKey{FullPath(CurrentKey), {}};
+    THiveKey empty;
+    empty.Path = FullPath(CurrentKey);
+    return empty;
   }
 
   // One locked read-change-write of the hive file.
@@ -162,7 +177,15 @@ struct TRegistry::Impl {
       TLoadResult loaded = LoadHive(fileName);
       if (!loaded.Hive) throw ERegistryException(loaded.Problem);
       change(*loaded.Hive);
-      ReplaceFileAtomically(fileName, FormatHive(*loaded.Hive), 0600);
+      const String text = FormatHive(*loaded.Hive);
+      // Never write a hive that could not be read back.
+      try {
+        ParseHive(text);
+      } catch (const EHiveSyntaxError& e) {
+        throw ERegistryException("the change would make the settings file unreadable (" +
+                                 e.Message() + ")");
+      }
+      ReplaceFileAtomically(fileName, text, 0600);
     } catch (const ERegistryException&) {
       throw;
     } catch (const Exception& e) {
@@ -175,7 +198,8 @@ struct TRegistry::Impl {
       throw ERegistryException("Failed to set data for '" + name + "': " + why);
     };
     if (!KeyOpen) fail(LastProblem.empty() ? String("no key is open") : LastProblem);
-    if (KeyReadOnly || Access == KEY_READ) fail("the key is open for reading only");
+    if (KeyReadOnly || !MayWrite()) fail("the key is open for reading only");
+    if (!NameFitsTheHive(name)) fail("a value name cannot hold a line break or a NUL");
     const String path = FullPath(CurrentKey);
     try {
       Update([&](THive& hive) { hive.CreateKey(path).SetValue(name, type, data); });
@@ -204,8 +228,8 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     FImpl->LastProblem = loaded.Problem;
     return false;
   }
-  if (!loaded.Hive->KeyExists(path)) {
-    if (!canCreate || FImpl->Access == KEY_READ) return false;
+  if (!relative.empty() && !loaded.Hive->KeyExists(path)) {
+    if (!canCreate || !FImpl->MayWrite() || !NameFitsTheHive(relative)) return false;
     try {
       FImpl->Update([&](THive& hive) { hive.CreateKey(path); });
     } catch (const ERegistryException& e) {
@@ -227,7 +251,7 @@ bool TRegistry::OpenKeyReadOnly(const String& key) {
     FImpl->LastProblem = loaded.Problem;
     return false;
   }
-  if (!loaded.Hive->KeyExists(Impl::FullPath(relative))) return false;
+  if (!relative.empty() && !loaded.Hive->KeyExists(Impl::FullPath(relative))) return false;
   FImpl->KeyOpen = true;
   FImpl->KeyReadOnly = true;
   FImpl->CurrentKey = relative;
@@ -242,7 +266,8 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(const String& key) {
   TLoadResult loaded = LoadHive(HiveFileName());
-  return loaded.Hive && loaded.Hive->KeyExists(Impl::FullPath(FImpl->Resolve(key)));
+  const String relative = FImpl->Resolve(key);
+  return loaded.Hive && (relative.empty() || loaded.Hive->KeyExists(Impl::FullPath(relative)));
 }
 
 bool TRegistry::ValueExists(const String& name) {
@@ -303,7 +328,7 @@ void TRegistry::WriteInteger(const String& name, std::int32_t value) {
 }
 
 bool TRegistry::DeleteValue(const String& name) {
-  if (!FImpl->KeyOpen || FImpl->KeyReadOnly || FImpl->Access == KEY_READ) return false;
+  if (!FImpl->KeyOpen || FImpl->KeyReadOnly || !FImpl->MayWrite()) return false;
   if (!ValueExists(name)) return false;
   const String path = Impl::FullPath(FImpl->CurrentKey);
   bool deleted = false;

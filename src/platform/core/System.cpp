@@ -33,8 +33,9 @@ std::mt19937_64& Generator() {
   return generator;
 }
 
+// The program name first, then the arguments.
 std::vector<String>& Arguments() {
-  static std::vector<String> arguments;
+  static std::vector<String> arguments{String()};
   return arguments;
 }
 
@@ -91,15 +92,15 @@ std::int32_t Random(std::int32_t range) {
 
 void SetCommandLine(int argc, char** argv) {
   auto& arguments = Arguments();
-  arguments.clear();
+  arguments.assign(1, argc > 0 && argv[0] ? argv[0] : "");
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
 }
 
-int ParamCount() { return static_cast<int>(Arguments().size()); }
+int ParamCount() { return static_cast<int>(Arguments().size()) - 1; }
 
 String ParamStr(int index) {
-  if (index < 1 || index > ParamCount()) return String();
-  return Arguments()[static_cast<size_t>(index - 1)];
+  if (index < 0 || index > ParamCount()) return String();
+  return Arguments()[static_cast<size_t>(index)];
 }
 
 // The installed system folder is fixed at build time. For tests, a folder set

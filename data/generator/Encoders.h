@@ -1,0 +1,79 @@
+// The generator's picture writers: every format and sub-format the engine
+// reads, so tests can check each one. They throw std::runtime_error when a
+// picture cannot be written as asked (say, too many colours for a palette).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RgbImage.h"
+
+namespace qvgen {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An optional alpha plane: width * height values, 255 = opaque.
+using AlphaPlane = std::vector<std::uint8_t>;
+
+struct JpegOptions {
+  int quality = 92;
+  int exifOrientation = 0;  // 0 = no EXIF segment; 1..8 = that tag
+  bool progressive = false;
+  bool grey = false;
+  bool fullChroma = false;  // 4:4:4 instead of 4:2:0
+};
+Bytes EncodeJpeg(const RgbImage& image, const JpegOptions& options = {});
+
+enum class PngLayout { kRgb, kRgba, kGrey, kGreyAlpha, kPalette };
+struct PngOptions {
+  PngLayout layout = PngLayout::kRgb;
+  int bitDepth = 8;  // 16 for the deep layouts; 1, 2, 4, 8 for palettes
+  bool interlaced = false;
+  bool paletteAlpha = false;  // a tRNS chunk from the alpha plane (palette layout)
+};
+Bytes EncodePng(const RgbImage& image, const PngOptions& options = {},
+                const AlphaPlane* alpha = nullptr);
+
+struct GifOptions {
+  bool interlaced = false;
+  int transparentIndex = -1;  // palette index written as transparent
+  // Pictures of more than 256 colours are reduced to a fixed 6x7x6 colour
+  // cube with Floyd-Steinberg dithering; fewer are kept exactly.
+};
+Bytes EncodeGif(const RgbImage& image, const GifOptions& options = {});
+
+enum class BmpCompression { kNone, kRle, kBitFields };
+struct BmpOptions {
+  int bits = 24;                                       // 1, 4, 8, 16, 24, 32
+  BmpCompression compression = BmpCompression::kNone;  // kRle: RLE4 or RLE8 by bits
+  bool topDown = false;
+  int headerSize = 40;                    // 12 (OS/2 core), 40, 108 (V4), 124 (V5)
+  std::uint32_t masks[4] = {0, 0, 0, 0};  // R, G, B, A for bit fields
+  bool fileHeader = true;                 // false: a bare DIB (info header first)
+};
+Bytes EncodeBmp(const RgbImage& image, const BmpOptions& options = {},
+                const AlphaPlane* alpha = nullptr);
+
+enum class TiffCompression { kNone, kLzw, kDeflate, kJpeg };
+Bytes EncodeTiff(const RgbImage& image, TiffCompression compression = TiffCompression::kLzw,
+                 const AlphaPlane* alpha = nullptr);
+
+// quality < 0: lossless.
+Bytes EncodeWebp(const RgbImage& image, int quality = -1, const AlphaPlane* alpha = nullptr);
+
+// codeStream: bare J2K code stream instead of the JP2 box file; lossless
+// unless a compression ratio is given.
+Bytes EncodeJpeg2000(const RgbImage& image, bool codeStream = false, float ratio = 0);
+
+// Writes the picture in the format of the file name's extension with that
+// format's usual options.
+Bytes EncodeByExtension(const RgbImage& image, const std::string& fileName);
+
+// Palette of a picture with at most `limit` colours (R, G, B triples), in
+// order of first appearance; throws when there are more.
+std::vector<std::uint8_t> ExactPalette(const RgbImage& image, int limit);
+// Each pixel's index in `palette` (0 for colours not in it).
+std::vector<std::uint8_t> PaletteIndexes(const RgbImage& image,
+                                         const std::vector<std::uint8_t>& palette);
+
+}  // namespace qvgen

@@ -1,0 +1,76 @@
+// Resampling: separable, vertical pass first, fed by the picture's rows as
+// they arrive (from the decoder when the bitmap still holds one), so only a
+// few source rows are ever held. Each output row is the vertical weighted
+// sum of its source rows (kept as floats), then the horizontal one.
+#include "platform/picture/ImageEnProc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/picture/PictureSource.h"
+#include "platform/picture/ResampleFilters.h"
+#include "platform/picture/ResampleRows.h"
+
+namespace qv {
+namespace {
+
+int AspectSide(std::int64_t oldSide, std::int64_t newOther, std::int64_t oldOther) {
+  std::int64_t v = oldSide * newOther / oldOther;
+  if (v < 1) v = 1;
+  if (v > kMaxPictureSide) CheckedPictureBytes(v, 1, 3);  // throws
+  return static_cast<int>(v);
+}
+
+// Whole percentages rising from 0, each at most once, in order.
+class TProgress {
+ public:
+  TProgress(TObject* sender, const TIEProgressEvent& event) : FSender(sender), FEvent(event) {}
+  void Report(std::int64_t done, std::int64_t total) {
+    if (!FEvent) return;
+    int per = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+    if (per <= FLast) return;
+    FLast = per;
+    FEvent(FSender, per);
+  }
+
+ private:
+  TObject* FSender;
+  const TIEProgressEvent& FEvent;
+  int FLast = -1;
+};
+
+}  // namespace
+
+void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter filter) {
+  if (!FBitmap || FBitmap->IsEmpty()) return;
+  TIEBitmap::Impl& bitmap = FBitmap->Internals();
+  const int oldW = bitmap.width, oldH = bitmap.height;
+  if (newWidth < -1 || newHeight < -1) throw EIEError("Invalid size for resampling");
+  if (newWidth == -1 && newHeight == -1) {
+    newWidth = oldW;
+    newHeight = oldH;
+  } else if (newWidth == -1) {
+    newWidth = AspectSide(oldW, newHeight, oldH);
+  } else if (newHeight == -1) {
+    newHeight = AspectSide(oldH, newWidth, oldW);
+  }
+  if (newWidth == 0 || newHeight == 0) {
+    FBitmap->FreeImage();
+    return;
+  }
+  CheckedPictureBytes(newWidth, newHeight, 3);
+
+  TProgress progress(this, OnProgress);
+  progress.Report(0, newHeight);
+  auto output = AllocatePicture(newWidth, newHeight, 3);
+  {
+    std::unique_ptr<TPictureSource> rows = bitmap.OpenRows();
+    ResampleRows(*rows, newWidth, newHeight, KernelFor(filter), output.get(),
+                 [&](int done) { progress.Report(done, newHeight); });
+  }
+  bitmap.Replace(newWidth, newHeight, TIEPixelFormat::ie24RGB, std::move(output));
+  progress.Report(newHeight, newHeight);
+}
+
+}  // namespace qv

@@ -1,0 +1,169 @@
+// JPEG 2000 through OpenJPEG: the boxed file (.jp2) and the bare code stream
+// (.j2k .j2c .jpc), told apart by their first bytes. Grey, grey with alpha,
+// RGB, RGBA and sYCC pictures of any precision become 8-bit RGB; components
+// smaller than the picture (subsampled chroma) are stretched by repetition.
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/picture/PictureDecoders.h"
+
+namespace qv {
+namespace {
+
+struct TJ2kInput {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+  char message[256];
+};
+
+OPJ_SIZE_T J2kRead(void* out, OPJ_SIZE_T length, void* user) {
+  auto* in = static_cast<TJ2kInput*>(user);
+  std::size_t n = std::min<std::size_t>(length, in->size - in->pos);
+  if (n == 0) return static_cast<OPJ_SIZE_T>(-1);
+  std::memcpy(out, in->data + in->pos, n);
+  in->pos += n;
+  return n;
+}
+OPJ_OFF_T J2kSkip(OPJ_OFF_T count, void* user) {
+  auto* in = static_cast<TJ2kInput*>(user);
+  if (count < 0) return -1;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), in->size - in->pos);
+  in->pos += n;
+  return static_cast<OPJ_OFF_T>(n);
+}
+OPJ_BOOL J2kSeek(OPJ_OFF_T offset, void* user) {
+  auto* in = static_cast<TJ2kInput*>(user);
+  if (offset < 0 || static_cast<std::uint64_t>(offset) > in->size) return OPJ_FALSE;
+  in->pos = static_cast<std::size_t>(offset);
+  return OPJ_TRUE;
+}
+void J2kError(const char* msg, void* user) {
+  auto* in = static_cast<TJ2kInput*>(user);
+  if (!in->message[0]) {
+    std::snprintf(in->message, sizeof in->message, "%s", msg);
+    // OpenJPEG ends its messages with a line break.
+    std::size_t len = std::strlen(in->message);
+    while (len && (in->message[len - 1] == '\n' || in->message[len - 1] == '\r'))
+      in->message[--len] = 0;
+  }
+}
+void J2kQuiet(const char*, void*) {}
+
+struct TJ2kState {
+  opj_codec_t* codec = nullptr;
+  opj_stream_t* stream = nullptr;
+  opj_image_t* image = nullptr;
+  ~TJ2kState() {
+    if (image) opj_image_destroy(image);
+    if (stream) opj_stream_destroy(stream);
+    if (codec) opj_destroy_codec(codec);
+  }
+};
+
+std::uint8_t Scaled(int value, const opj_image_comp_t& c) {
+  if (c.sgnd) value += 1 << (c.prec - 1);
+  if (value < 0) return 0;
+  const int max = (1 << c.prec) - 1;
+  if (value > max) value = max;
+  if (c.prec == 8) return static_cast<std::uint8_t>(value);
+  return static_cast<std::uint8_t>((static_cast<std::int64_t>(value) * 255 + max / 2) / max);
+}
+
+std::unique_ptr<TPictureSource> DecodeJ2k(const TPictureBytes& bytes) {
+  TJ2kInput in{bytes->data(), bytes->size(), 0, {0}};
+  auto fail = [&in](const char* what) {
+    throw EIEError(String("Damaged JPEG 2000 file: ") + (in.message[0] ? in.message : what));
+  };
+  static const std::uint8_t kJp2Box[] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10};
+  static const std::uint8_t kCodeStream[] = {0xFF, 0x4F, 0xFF, 0x51};
+  OPJ_CODEC_FORMAT format;
+  if (in.size >= sizeof kJp2Box && std::memcmp(in.data, kJp2Box, sizeof kJp2Box) == 0)
+    format = OPJ_CODEC_JP2;
+  else if (in.size >= sizeof kCodeStream && std::memcmp(in.data, kCodeStream, 4) == 0)
+    format = OPJ_CODEC_J2K;
+  else
+    throw EIEError("Damaged JPEG 2000 file: not a JPEG 2000 file");
+
+  TJ2kState s;
+  s.codec = opj_create_decompress(format);
+  if (!s.codec) fail("cannot start the decoder");
+  opj_set_error_handler(s.codec, J2kError, &in);
+  opj_set_warning_handler(s.codec, J2kQuiet, &in);
+  opj_set_info_handler(s.codec, J2kQuiet, &in);
+  opj_dparameters_t params;
+  opj_set_default_decoder_parameters(&params);
+  if (!opj_setup_decoder(s.codec, &params)) fail("cannot start the decoder");
+  // A cut-short code stream is an error, not a blurred picture.
+  opj_decoder_set_strict_mode(s.codec, OPJ_TRUE);
+  s.stream = opj_stream_create(64 * 1024, OPJ_TRUE);
+  if (!s.stream) fail("cannot start the decoder");
+  opj_stream_set_user_data(s.stream, &in, nullptr);
+  opj_stream_set_user_data_length(s.stream, in.size);
+  opj_stream_set_read_function(s.stream, J2kRead);
+  opj_stream_set_skip_function(s.stream, J2kSkip);
+  opj_stream_set_seek_function(s.stream, J2kSeek);
+  if (!opj_read_header(s.stream, s.codec, &s.image) || !s.image) fail("bad header");
+
+  const opj_image_t& img = *s.image;
+  if (img.x1 <= img.x0 || img.y1 <= img.y0 || img.numcomps == 0) fail("bad picture size");
+  const std::int64_t w = std::int64_t{img.x1} - img.x0, h = std::int64_t{img.y1} - img.y0;
+  // The decoder holds every component as 32-bit samples.
+  CheckedPictureBytes(w, h, 4 * static_cast<int>(std::min<OPJ_UINT32>(img.numcomps, 4)));
+  if (img.numcomps > 4) CheckedPictureBytes(w, h, 4 * 4);  // still bounded for many components
+  CheckPlausibleSize(w, h, bytes->size(), 16384);
+  if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream))
+    fail("cannot decode");
+
+  const int n = static_cast<int>(img.numcomps);
+  const bool colour = n >= 3;
+  const int used = colour ? 3 : 1;
+  const int alphaIndex = colour ? (n >= 4 ? 3 : -1) : (n >= 2 ? 1 : -1);
+  for (int c = 0; c < n; ++c) {
+    const opj_image_comp_t& comp = img.comps[c];
+    if (!comp.data || comp.prec < 1 || comp.prec > 31 || comp.dx == 0 || comp.dy == 0 ||
+        comp.w == 0 || comp.h == 0)
+      fail("unsupported component layout");
+  }
+  auto pixels = AllocatePicture(static_cast<int>(w), static_cast<int>(h), 3);
+  const bool ycc = img.color_space == OPJ_CLRSPC_SYCC && colour;
+  for (std::int64_t y = 0; y < h; ++y) {
+    std::uint8_t* out = pixels.get() + static_cast<std::size_t>(y * w * 3);
+    for (std::int64_t x = 0; x < w; ++x, out += 3) {
+      int v[4] = {0, 0, 0, 255};
+      auto sample = [&](int c) {
+        const opj_image_comp_t& comp = img.comps[c];
+        // Component sample covering picture pixel (x, y), clamped inside.
+        std::int64_t cx = (x + img.x0) / comp.dx - comp.x0, cy = (y + img.y0) / comp.dy - comp.y0;
+        cx = std::clamp<std::int64_t>(cx, 0, comp.w - 1);
+        cy = std::clamp<std::int64_t>(cy, 0, comp.h - 1);
+        return comp.data[cy * comp.w + cx];
+      };
+      for (int c = 0; c < used; ++c) v[c] = Scaled(sample(c), img.comps[c]);
+      if (ycc) {
+        const double Y = v[0], cb = v[1] - 128.0, cr = v[2] - 128.0;
+        v[0] = static_cast<int>(std::lround(std::clamp(Y + 1.402 * cr, 0.0, 255.0)));
+        v[1] = static_cast<int>(
+            std::lround(std::clamp(Y - 0.344136 * cb - 0.714136 * cr, 0.0, 255.0)));
+        v[2] = static_cast<int>(std::lround(std::clamp(Y + 1.772 * cb, 0.0, 255.0)));
+      }
+      if (!colour) v[1] = v[2] = v[0];
+      if (alphaIndex >= 0) v[3] = Scaled(sample(alphaIndex), img.comps[alphaIndex]);
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((v[c] * v[3] + 127) / 255);
+    }
+  }
+  return std::make_unique<TBufferSource>(static_cast<int>(w), static_cast<int>(h),
+                                         std::move(pixels));
+}
+
+}  // namespace
+
+std::unique_ptr<TPictureSource> OpenJpeg2000Picture(const TPictureBytes& bytes) {
+  return DecodeJ2k(bytes);
+}
+
+}  // namespace qv

@@ -1,0 +1,24 @@
+// Engine internals: the decoders, one opener per file format. Each reads a
+// whole file's bytes, checks the header and sizes, and returns a source of
+// 24-bit RGB rows (alpha composed over black). Damage raises EIEError.
+#pragma once
+#include "platform/picture/PictureSource.h"
+
+namespace qv {
+
+std::unique_ptr<TPictureSource> OpenJpegPicture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenPngPicture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenGifPicture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenBmpPicture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenTiffPicture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenWebpPicture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenJpeg2000Picture(const TPictureBytes& bytes);
+
+// The opener for a format of the format table, by its name; null if none.
+TPictureOpener PictureOpenerFor(const String& formatName);
+
+// Composes RGBA pixels over black into RGB, in place allowed (dest may equal
+// src): c * a / 255, rounded.
+void ComposeOverBlack(const std::uint8_t* rgba, std::uint8_t* rgb, std::size_t pixels);
+
+}  // namespace qv

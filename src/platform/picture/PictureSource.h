@@ -1,0 +1,95 @@
+// Engine internals: a picture that delivers its rows one after another, top
+// down, as 24-bit RGB. Decoders are sources, and so is a bitmap's own pixel
+// buffer, so resampling and canvas resizing read every picture the same way
+// and can consume a file's rows while they are being decoded.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/picture/IEBitmap.h"
+
+namespace qv {
+
+using TPictureBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+class TPictureSource {
+ public:
+  virtual ~TPictureSource() = default;
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // Delivers the next `count` rows, `stride` bytes apart. Throws EIEError
+  // when the data turns out to be damaged.
+  virtual void ReadRows(std::uint8_t* dest, std::size_t stride, int count) = 0;
+  // A source that holds all its rows in one buffer of Width() * 3 bytes per
+  // row may hand it over instead of copying; null otherwise.
+  virtual std::unique_ptr<std::uint8_t[]> TakeBuffer() { return nullptr; }
+
+ protected:
+  int FWidth = 0;
+  int FHeight = 0;
+};
+
+// Opens a decoder on a file's bytes: reads and checks the header (sizes are
+// checked against the bitmap limits), decodes rows later. Throws EIEError.
+using TPictureOpener = std::unique_ptr<TPictureSource> (*)(const TPictureBytes& bytes);
+
+// A source over a fully decoded buffer of width * 3 bytes per row.
+class TBufferSource : public TPictureSource {
+ public:
+  TBufferSource(int width, int height, std::unique_ptr<std::uint8_t[]> pixels);
+  void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override;
+  std::unique_ptr<std::uint8_t[]> TakeBuffer() override;
+
+ private:
+  std::unique_ptr<std::uint8_t[]> FPixels;
+  int FNextRow = 0;
+};
+
+// Checked buffer sizes. Every picture buffer the engine makes goes through
+// here: each side at most kMaxPictureSide pixels and the whole buffer within
+// the byte limit (the machine's physical memory unless lowered).
+constexpr int kMaxPictureSide = 1 << 20;
+std::size_t PictureByteLimit();
+void SetPictureByteLimit(std::size_t bytes);  // 0 = back to the default
+// Throws EIEError when width x height x bytesPerPixel cannot be had.
+std::size_t CheckedPictureBytes(std::int64_t width, std::int64_t height, int bytesPerPixel);
+std::unique_ptr<std::uint8_t[]> AllocatePicture(int width, int height, int bytesPerPixel);
+// A file cannot hold more pixels than its compression could pack into its
+// bytes: refuses (EIEError) a header whose size would need more than
+// `pixelsPerByte` pixels per byte of file, beyond a free first megapixel.
+// Keeps a few hostile bytes from claiming gigabytes.
+void CheckPlausibleSize(std::int64_t width, std::int64_t height, std::size_t fileBytes,
+                        std::int64_t pixelsPerByte);
+
+// "Cannot read the picture "<file>": <what the decoder said>".
+String PictureErrorText(const String& fileName, const EIEError& error);
+
+// The bitmap's state: pixels, or a decoder whose rows have not been read yet.
+struct TIEBitmap::Impl {
+  int width = 0;
+  int height = 0;
+  TIEPixelFormat format = TIEPixelFormat::ienull;
+  std::size_t rowBytes = 0;
+  std::unique_ptr<std::uint8_t[]> pixels;
+  // Pending picture: the file's bytes and its decoder, kept so that a failed
+  // consumer can start again from the top.
+  TPictureBytes pendingBytes;
+  TPictureOpener pendingOpener = nullptr;
+  std::unique_ptr<TPictureSource> pendingSource;
+  String pendingName;  // the file's path, for error messages
+
+  bool IsPending() const { return pendingOpener != nullptr; }
+  // Turns a pending picture into pixels (throws EIEError on damage).
+  void Materialize();
+  // A source of the current picture (24-bit rows); consuming it does not
+  // change the bitmap. For a pending picture the decoder is handed over (or a
+  // new one opened); call Settle() after success.
+  std::unique_ptr<TPictureSource> OpenRows();
+  void SetPending(TPictureBytes bytes, TPictureOpener opener, std::unique_ptr<TPictureSource> src,
+                  String name);
+  void Replace(int w, int h, TIEPixelFormat f, std::unique_ptr<std::uint8_t[]> px);
+};
+
+}  // namespace qv

@@ -1,0 +1,161 @@
+// PNG through libpng: palette, grey, 16-bit, alpha and interlaced files all
+// become 8-bit RGB (alpha composed over black). Plain files stream row by
+// row; interlaced ones are read whole on the first request, since their last
+// pass touches every row. libpng reports errors by longjmp to the setjmp of
+// the small function that made the call (which holds no C++ objects).
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/picture/PictureDecoders.h"
+
+namespace qv {
+namespace {
+
+struct TPngInput {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+  char message[200];
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t length) {
+  auto* in = static_cast<TPngInput*>(png_get_io_ptr(png));
+  if (length > in->size - in->pos) png_error(png, "PNG data ended early");
+  std::memcpy(out, in->data + in->pos, length);
+  in->pos += length;
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* in = static_cast<TPngInput*>(png_get_error_ptr(png));
+  std::snprintf(in->message, sizeof in->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+struct TPngState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  TPngInput input{};
+  ~TPngState() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+class TPngSource : public TPictureSource {
+ public:
+  explicit TPngSource(TPictureBytes bytes)
+      : FBytes(std::move(bytes)), FState(std::make_unique<TPngState>()) {
+    TPngInput& in = FState->input;
+    in.data = FBytes->data();
+    in.size = FBytes->size();
+    if (in.size < 8 || png_sig_cmp(in.data, 0, 8) != 0)
+      throw EIEError("Damaged PNG file: not a PNG file");
+    FState->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, PngError, PngWarning);
+    if (!FState->png) throw EIEError("Not enough memory to read a PNG file");
+    FState->info = png_create_info_struct(FState->png);
+    if (!FState->info) throw EIEError("Not enough memory to read a PNG file");
+    if (!ReadHeader()) Fail();
+    FWidth = static_cast<int>(FPngWidth);
+    FHeight = static_cast<int>(FPngHeight);
+    CheckedPictureBytes(FWidth, FHeight, FChannels);
+    // Deflate packs at most about 1032 bytes into one; 1-bit rows hold 8
+    // pixels a byte.
+    CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 16384);
+    FRow.reset(new std::uint8_t[static_cast<std::size_t>(FWidth) * FChannels]);
+  }
+
+  void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
+    for (int i = 0; i < count; ++i, dest += stride, ++FNextRow) {
+      if (FNextRow >= FHeight) throw EIEError("Read past the end of the picture");
+      const std::uint8_t* row;
+      if (FInterlaced) {
+        if (!FWhole) ReadWhole();
+        row = FWhole.get() + static_cast<std::size_t>(FNextRow) * FWidth * FChannels;
+      } else {
+        if (!ReadRow(FRow.get())) Fail();
+        row = FRow.get();
+      }
+      if (FChannels == 4)
+        ComposeOverBlack(row, dest, FWidth);
+      else
+        std::memcpy(dest, row, static_cast<std::size_t>(FWidth) * 3);
+    }
+  }
+
+ private:
+  bool ReadHeader() {
+    png_structp png = FState->png;
+    png_infop info = FState->info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &FState->input, PngRead);
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    // Text and other side chunks: bounded so a hostile file cannot make
+    // libpng hoard memory.
+    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_read_info(png, info);
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &FPngWidth, &FPngHeight, &bitDepth, &colorType, &interlace, nullptr,
+                 nullptr);
+    png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    FInterlaced = interlace != PNG_INTERLACE_NONE;
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    FChannels = png_get_channels(png, info);
+    return FChannels == 3 || FChannels == 4;
+  }
+  bool ReadRow(std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(FState->png))) return false;
+    png_read_row(FState->png, row, nullptr);
+    return true;
+  }
+  void ReadWhole() {
+    auto whole = AllocatePicture(FWidth, FHeight, FChannels);
+    std::unique_ptr<png_bytep[]> rows(new png_bytep[static_cast<std::size_t>(FHeight)]);
+    for (int y = 0; y < FHeight; ++y)
+      rows[y] = whole.get() + static_cast<std::size_t>(y) * FWidth * FChannels;
+    if (!ReadImage(rows.get())) Fail();
+    FWhole = std::move(whole);
+  }
+  bool ReadImage(png_bytepp rows) {
+    if (setjmp(png_jmpbuf(FState->png))) return false;
+    png_read_image(FState->png, rows);
+    return true;
+  }
+  [[noreturn]] void Fail() {
+    const char* why = FState->input.message[0] ? FState->input.message : "unsupported layout";
+    throw EIEError(String("Damaged PNG file: ") + why);
+  }
+
+  TPictureBytes FBytes;
+  std::unique_ptr<TPngState> FState;
+  png_uint_32 FPngWidth = 0, FPngHeight = 0;
+  int FChannels = 3;
+  bool FInterlaced = false;
+  int FNextRow = 0;
+  std::unique_ptr<std::uint8_t[]> FRow;
+  std::unique_ptr<std::uint8_t[]> FWhole;
+};
+
+}  // namespace
+
+std::unique_ptr<TPictureSource> OpenPngPicture(const TPictureBytes& bytes) {
+  return std::make_unique<TPngSource>(bytes);
+}
+
+void ComposeOverBlack(const std::uint8_t* rgba, std::uint8_t* rgb, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels; ++i, rgba += 4, rgb += 3) {
+    const unsigned a = rgba[3];
+    // Read all four before writing: rgb may alias rgba.
+    const unsigned r = rgba[0], g = rgba[1], b = rgba[2];
+    rgb[0] = static_cast<std::uint8_t>((r * a + 127) / 255);
+    rgb[1] = static_cast<std::uint8_t>((g * a + 127) / 255);
+    rgb[2] = static_cast<std::uint8_t>((b * a + 127) / 255);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,272 @@
+// Loading: every format and sub-format to the expected pixels, EXIF
+// orientation, the error messages, unknown extensions, damaged files, and
+// the rows streamed into a resample matching a whole decode.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Damage.h"
+#include "Fixtures.h"
+#include "Patterns.h"
+#include "PictureFiles.h"
+#include "platform/picture/ImageEnIO.h"
+#include "platform/picture/ImageEnProc.h"
+#include "platform/picture/PictureFormats.h"
+
+namespace qv {
+namespace {
+
+using qvgen::RgbImage;
+
+void ExpectLoads(const qvtest::TempFolder& dir, const qvgen::Fixture& f) {
+  SCOPED_TRACE(f.fileName);
+  TIEBitmap b;
+  ASSERT_NO_THROW(qvtest::Load(dir.Write(f.fileName, f.bytes), b));
+  ASSERT_EQ(b.Width(), f.expected.width);
+  ASSERT_EQ(b.Height(), f.expected.height);
+  EXPECT_EQ(b.PixelFormat(), TIEPixelFormat::ie24RGB);
+  const qvtest::Difference d = qvtest::Compare(qvtest::ToImage(b), f.expected);
+  EXPECT_LE(d.max, f.maxError);
+  if (f.meanError > 0) {
+    EXPECT_LE(d.mean, f.meanError);
+  }
+}
+
+TEST(LoadFormats, EveryFormatAndSubFormatGivesTheExpectedPixels) {
+  qvtest::TempFolder dir;
+  for (const qvgen::Fixture& f : qvgen::FormatFixtures()) ExpectLoads(dir, f);
+}
+
+TEST(LoadFormats, TheSamePictureInEveryFormatLoadsAlike) {
+  qvtest::TempFolder dir;
+  for (const qvgen::Fixture& f : qvgen::SamePictureEverywhere()) ExpectLoads(dir, f);
+}
+
+TEST(LoadFormats, ExtensionsAreMatchedWithoutRegardToCase) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("gradient", 20, 10);
+  for (const char* name : {"UPPER.PNG", "Mixed.Png", "x.y.png"}) {
+    TIEBitmap b;
+    qvtest::Load(dir.Write(name, qvgen::EncodePng(pic)), b);
+    EXPECT_EQ(b.Width(), 20) << name;
+  }
+}
+
+// EXIF orientation: quadrants red, green / blue, white stored; each tag turns
+// them as a camera means it.
+TEST(LoadExif, OrientationsOneToEight) {
+  const RgbImage stored = qvgen::RenderPattern("quadrants", 64, 32);
+  enum { R, G, B, W };
+  struct Case {
+    int tag;
+    int w, h;
+    int topLeft, topRight, bottomLeft, bottomRight;
+  } cases[] = {
+      {1, 64, 32, R, G, B, W}, {2, 64, 32, G, R, W, B}, {3, 64, 32, W, B, G, R},
+      {4, 64, 32, B, W, R, G}, {5, 32, 64, R, B, G, W}, {6, 32, 64, B, R, W, G},
+      {7, 32, 64, W, G, B, R}, {8, 32, 64, G, W, R, B},
+  };
+  static const std::uint8_t kColour[4][3] = {
+      {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  qvtest::TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("orientation " + std::to_string(c.tag));
+    qvgen::JpegOptions o;
+    o.quality = 95;
+    o.exifOrientation = c.tag;
+    TIEBitmap b;
+    qvtest::Load(dir.Write("exif.jpg", qvgen::EncodeJpeg(stored, o)), b);
+    ASSERT_EQ(b.Width(), c.w);
+    ASSERT_EQ(b.Height(), c.h);
+    const int corners[4][2] = {{4, 4}, {c.w - 5, 4}, {4, c.h - 5}, {c.w - 5, c.h - 5}};
+    const int expect[4] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight};
+    for (int k = 0; k < 4; ++k) {
+      const std::uint8_t* p = b.ScanLine(corners[k][1]) + corners[k][0] * 3;
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(p[ch], kColour[expect[k]][ch], 12) << "corner " << k;
+    }
+  }
+}
+
+TEST(LoadErrors, FileThatCannotBeOpenedNamesPathAndReason) {
+  qvtest::TempFolder dir;
+  const std::string missing = dir.Path() + "/missing.jpg";
+  TIEBitmap b;
+  try {
+    qvtest::Load(missing, b);
+    FAIL() << "no error";
+  } catch (const EIEError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\": No such file or directory");
+  }
+  // A folder named like a picture cannot be opened as a file either.
+  const std::string folder = dir.Path() + "/folder.png";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  try {
+    qvtest::Load(folder, b);
+    FAIL() << "no error";
+  } catch (const EIEError& e) {
+    EXPECT_EQ(e.Message().rfind("Cannot open file \"" + folder + "\": ", 0), 0u) << e.Message();
+  }
+}
+
+TEST(LoadErrors, ExtensionWithoutDecoderRaisesNothingAndKeepsTheBitmap) {
+  qvtest::TempFolder dir;
+  TIEBitmap b;
+  b.Allocate(7, 5, TIEPixelFormat::ie24RGB);
+  b.Fill(0x00010203);
+  const qvgen::Bytes png = qvgen::EncodePng(qvgen::RenderPattern("gradient", 20, 10));
+  for (const char* name : {"picture.txt", "picture", "picture.png.bak", "no-such-file.xyz"}) {
+    std::string path =
+        std::string(name) == "no-such-file.xyz" ? dir.Path() + "/" + name : dir.Write(name, png);
+    EXPECT_NO_THROW(qvtest::Load(path, b)) << name;
+    EXPECT_EQ(b.Width(), 7);
+    EXPECT_EQ(b.ScanLine(4)[0], 0x03);
+  }
+  TIEBitmap empty;
+  qvtest::Load(dir.Write("x.psd", png), empty);
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.PixelFormat(), TIEPixelFormat::ienull);
+}
+
+// Damaged files of every format: an EIEError naming the file, never a crash.
+TEST(LoadErrors, DamagedFilesOfEveryFormatRaiseAClearError) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("noise", 64, 48);
+  const char* names[] = {"d.jpg", "d.png", "d.gif", "d.bmp", "d.tif", "d.webp", "d.jp2", "d.j2k"};
+  for (const char* name : names) {
+    const qvgen::Bytes good = qvgen::EncodeByExtension(pic, name);
+    for (const std::string kind : {"truncate", "empty", "huge"}) {
+      SCOPED_TRACE(std::string(name) + " " + kind);
+      qvgen::Bytes bad;
+      try {
+        bad = qvgen::Damaged(good, kind);
+      } catch (const std::runtime_error&) {
+        continue;  // no size field known for this format
+      }
+      const std::string path = dir.Write(name, bad);
+      TIEBitmap b;
+      b.Allocate(3, 3, TIEPixelFormat::ie24RGB);
+      try {
+        qvtest::Load(path, b);
+        // Decoding may be left until the pixels are needed.
+        TImageEnProc proc;
+        proc.AttachedIEBitmap(&b);
+        proc.Resample(-1, 10, TResampleFilter::rfLanczos3);
+        ADD_FAILURE() << "no error";
+      } catch (const EIEError& e) {
+        EXPECT_EQ(e.Message().rfind("Cannot read the picture \"" + path + "\": ", 0), 0u)
+            << e.Message();
+        EXPECT_GT(e.Message().size(), path.size() + 30) << e.Message();
+      }
+    }
+  }
+}
+
+TEST(LoadErrors, CorruptBytesNeverCrash) {
+  // Corrupt data may decode to wrong pixels without an error (the decoders
+  // cannot always tell); what matters is a picture of the right size or a
+  // clear error.
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("noise", 64, 48);
+  for (const char* name :
+       {"c.jpg", "c.png", "c.gif", "c.bmp", "c.tif", "c.webp", "c.jp2", "c.j2k"}) {
+    SCOPED_TRACE(name);
+    const std::string path =
+        dir.Write(name, qvgen::Damaged(qvgen::EncodeByExtension(pic, name), "corrupt"));
+    TIEBitmap b;
+    try {
+      qvtest::Load(path, b);
+      b.ScanLine(0);
+      EXPECT_EQ(b.Width(), 64);
+      EXPECT_EQ(b.Height(), 48);
+    } catch (const EIEError& e) {
+      EXPECT_FALSE(e.Message().empty());
+    }
+  }
+}
+
+TEST(LoadErrors, DecodeErrorDuringResampleKeepsThePictureRetryable) {
+  qvtest::TempFolder dir;
+  qvgen::Bytes jpeg = qvgen::EncodeJpeg(qvgen::RenderPattern("noise", 200, 150));
+  jpeg.resize(jpeg.size() * 3 / 4);  // the header reads, the rows end early
+  TIEBitmap b;
+  qvtest::Load(dir.Write("cut.jpg", jpeg), b);
+  EXPECT_EQ(b.Width(), 200);
+  TImageEnProc proc;
+  proc.AttachedIEBitmap(&b);
+  EXPECT_THROW(proc.Resample(-1, 50, TResampleFilter::rfFastLinear), EIEError);
+  EXPECT_THROW(proc.Resample(-1, 50, TResampleFilter::rfFastLinear), EIEError);
+  EXPECT_THROW(b.ScanLine(0), EIEError);
+}
+
+// Names: the wide form of every 8-bit name comes back byte for byte, and a
+// file whose name is not valid UTF-8 still loads.
+TEST(LoadNames, WideNamesRoundTripEveryByteSequence) {
+  const std::string names[] = {"plain.jpg",
+                               "caf\xC3\xA9.png",
+                               "\xE6\x97\xA5\xE6\x9C\xAC.gif",
+                               "emoji \xF0\x9F\x98\x80.bmp",
+                               "latin1 \xE9\xE8.jpg",
+                               "lone \x80\xFF.png",
+                               "overlong \xC0\xAF.png",
+                               "surrogate \xED\xA0\x80.png",
+                               "cut \xE6\x97.png",
+                               std::string("nul\0inside", 10)};
+  for (const std::string& n : names) EXPECT_EQ(WideToAnsi(AnsiToWide(n)), n);
+  EXPECT_EQ(AnsiToWide("caf\xC3\xA9"), u"caf\u00E9");
+  EXPECT_EQ(AnsiToWide("\xF0\x9F\x98\x80"), u"\U0001F600");
+
+  qvtest::TempFolder dir;
+  const std::string path =
+      dir.Write("latin1 \xE9\xE8.png", qvgen::EncodePng(qvgen::RenderPattern("gradient", 9, 4)));
+  TIEBitmap b;
+  qvtest::Load(path, b);
+  EXPECT_EQ(b.Width(), 9);
+}
+
+TEST(LoadStreaming, ResampleWhileDecodingEqualsResampleAfterDecoding) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("smooth", 700, 300);
+  for (const char* name : {"s.jpg", "s.png", "s.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write(name, qvgen::EncodeByExtension(pic, name));
+    for (TResampleFilter f : {TResampleFilter::rfFastLinear, TResampleFilter::rfLanczos3}) {
+      TIEBitmap streamed, whole;
+      qvtest::Load(path, streamed);
+      qvtest::Load(path, whole);
+      whole.ScanLine(0);  // forces the whole decode first
+      for (TIEBitmap* b : {&streamed, &whole}) {
+        TImageEnProc proc;
+        proc.AttachedIEBitmap(b);
+        proc.Resample(-1, 128, f);
+      }
+      EXPECT_EQ(qvtest::Compare(qvtest::ToImage(streamed), qvtest::ToImage(whole)).max, 0);
+    }
+    // Canvas resize from the decoder equals the one after decoding.
+    TIEBitmap streamed, whole;
+    qvtest::Load(path, streamed);
+    qvtest::Load(path, whole);
+    whole.ScanLine(0);
+    streamed.Resize(700, 200, clBlack, 0, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
+    whole.Resize(700, 200, clBlack, 0, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
+    EXPECT_EQ(qvtest::Compare(qvtest::ToImage(streamed), qvtest::ToImage(whole)).max, 0);
+  }
+}
+
+TEST(FormatTable, ListsEveryReadableExtensionOnce) {
+  std::vector<String> all;
+  for (const TPictureFormat& f : PictureFormats())
+    for (const String& e : f.extensions) all.push_back(e);
+  for (const char* e : {"jpg", "jpeg", "jpe", "jfif", "png", "gif", "bmp", "dib", "tif", "tiff",
+                        "webp", "jp2", "j2k", "j2c", "jpc"})
+    EXPECT_EQ(std::count(all.begin(), all.end(), e), 1) << e;
+  ASSERT_NE(FindPictureFormat(".JPG"), nullptr);
+  EXPECT_EQ(FindPictureFormat(".JPG")->name, "JPEG Bitmap");
+  EXPECT_EQ(FindPictureFormat("psd"), nullptr);
+  EXPECT_EQ(PictureFormatPattern(*FindPictureFormat("bmp")), "*.bmp;*.dib");
+}
+
+}  // namespace
+}  // namespace qv
