@@ -103,11 +103,15 @@ TMainForm::TMainForm() {
   Label1->OnClick = click;
   ImageEnView1->OnClick = click;
   tmrDraw->OnTimer = [this](TObject* s) { tmrDrawTimer(s); };
+  FErrorReport = std::make_unique<TTimer>(this);
+  FErrorReport->Interval(1);
+  FErrorReport->OnTimer = [this](TObject*) { ReportPendingErrors(); };
   ImageEnProc1->OnProgress = [this](TObject* s, int per) { ImageEnProc1Progress(s, per); };
 }
 
 TMainForm::~TMainForm() {
-  // The timer goes first, so no tick can reach a half-destroyed form.
+  // The timers go first, so no tick can reach a half-destroyed form.
+  FErrorReport.reset();
   tmrDraw.reset();
 }
 
@@ -274,6 +278,16 @@ void TMainForm::tmrDrawTimer(TObject*) {
     if (SaverMode != TSaverMode::smSaver) return;
     RunTick();
   } catch (const std::exception& error) {
+    FPendingErrors.push_back(error.what());
+    FErrorReport->Enabled(true);
+  }
+}
+
+void TMainForm::ReportPendingErrors() {
+  FErrorReport->Enabled(false);
+  while (!FPendingErrors.empty()) {
+    const Exception error(FPendingErrors.front());
+    FPendingErrors.pop_front();
     Application->ShowException(error);
   }
 }

@@ -4,6 +4,7 @@
 // close request; in preview mode it is never shown.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 
@@ -84,6 +85,12 @@ class TMainForm : public TForm {
   // Files whose load failed and was reported in this show: a file that keeps
   // failing is reported once, not on every tick.
   std::set<String> FReportedFailures;
+  // Errors of a tick are reported after it has ended, so the show goes on
+  // behind the modal box (a tick never overlaps another, and the box would
+  // otherwise hold the tick open).
+  std::unique_ptr<TTimer> FErrorReport;
+  std::deque<String> FPendingErrors;
+  void ReportPendingErrors();
   // True while the close query runs: input that arrives meanwhile (the
   // password dialog runs its own loop) must not stack a second query.
   bool FClosing = false;
