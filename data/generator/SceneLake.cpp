@@ -45,8 +45,9 @@ RgbImage PaintLake(int width, int height) {
       const float streak = Fbm2(u * 14.0f, v * 3.5f, 15u, 4);
       const float gully = Fbm2(u * 28.0f, v * 2.0f, 20u, 4);
       const float snowLine = 0.26f + 0.16f * streak;
-      const float snow = (1 - SmoothStep(snowLine - 0.03f, snowLine + 0.03f, v)) *
-                         Clamp01(SmoothStep(0.32f, 0.5f, gully) + SmoothStep(0.03f, 0.0f, v - peakTop));
+      const float snow =
+          (1 - SmoothStep(snowLine - 0.03f, snowLine + 0.03f, v)) *
+          Clamp01(SmoothStep(0.32f, 0.5f, gully) + SmoothStep(0.03f, 0.0f, v - peakTop));
       Rgb rock = Mix(Hex(0x3F3A58), Hex(0x6A5E7C), Fbm2(u * 30.0f, v * 30.0f, 16u, 3));
       const Rgb snowColour = Mix(Hex(0xF6D7DA), Hex(0xB9A9C9), SmoothStep(0.4f, 0.7f, streak));
       rock = Mix(rock, snowColour, snow);

@@ -2,6 +2,7 @@
 // and trimming of character sets.
 #pragma once
 #include <bitset>
+#include <initializer_list>
 
 #include "platform/core/Types.h"
 

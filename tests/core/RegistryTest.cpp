@@ -189,6 +189,17 @@ TEST_F(RegistryTest, UnparsableHiveIsLeftByteForByte) {
   EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), garbage);
 }
 
+TEST_F(RegistryTest, HiveThatIsNoRegularFileIsLeftAlone) {
+  ::mkdir((Env.ConfigHome() + "/quindle").c_str(), 0700);
+  ASSERT_EQ(mkfifo(TRegistry::HiveFileName().c_str(), 0600), 0);
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey(SaverKey, true));
+  EXPECT_THROW(registry.WriteString("Speed", "1"), ERegistryException);
+  struct stat info {};
+  ASSERT_EQ(stat(TRegistry::HiveFileName().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST_F(RegistryTest, HiveSpoiledAfterOpeningIsNotOverwritten) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey(SaverKey, true));

@@ -165,6 +165,8 @@ TEST_F(StringListFileTest, MissingFilesAndFolders) {
   EXPECT_THROW(list.LoadFromFile(Env.Root() + "/missing.txt"), Exception);
   EXPECT_EQ(list.Count(), 1) << "a failed load leaves the list";
   EXPECT_THROW(list.LoadFromFile(Env.Root()), Exception) << "a folder is no list file";
+  ASSERT_EQ(mkfifo(FileName().c_str(), 0600), 0);
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception) << "a FIFO is refused, not waited on";
   EXPECT_THROW(list.SaveToFile(Env.Root() + "/no/such/folder/list.txt"), Exception);
 }
 

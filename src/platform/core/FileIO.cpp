@@ -73,17 +73,19 @@ String BaseNameOf(const String& fileName) {
 
 }  // namespace
 
-String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<String> ReadWholeFileIfPresent(const String& fileName, std::size_t maxBytes) {
+  // Not blocking on open, so that a FIFO in the file's place cannot hang us.
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
     throw Exception("Cannot open file \"" + fileName + "\". " + ErrorText(errno));
   }
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) {
     throw Exception("Cannot read file \"" + fileName + "\". " + ErrorText(errno));
   }
-  if (S_ISDIR(info.st_mode)) {
-    throw Exception("Cannot open file \"" + fileName + "\". " + ErrorText(EISDIR));
+  if (!S_ISREG(info.st_mode)) {
+    throw Exception("Cannot open file \"" + fileName + "\". It is not a regular file.");
   }
   String contents;
   char buffer[65536];
@@ -101,6 +103,11 @@ String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
     contents.append(buffer, static_cast<size_t>(n));
   }
   return contents;
+}
+
+String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
+  if (auto contents = ReadWholeFileIfPresent(fileName, maxBytes)) return std::move(*contents);
+  throw Exception("Cannot open file \"" + fileName + "\". " + ErrorText(ENOENT));
 }
 
 namespace {

@@ -10,7 +10,10 @@ namespace qv {
 
 // The whole file; Exception when it cannot be opened or read, or is larger
 // than maxBytes (so a garbage file never leads to an unbounded allocation).
+// Anything but a regular file is refused.
 String ReadWholeFile(const String& fileName, std::size_t maxBytes);
+// The same, but nullopt when the file does not exist.
+std::optional<String> ReadWholeFileIfPresent(const String& fileName, std::size_t maxBytes);
 
 // Replaces fileName with contents: a temporary file in the same folder is
 // written, flushed to disk and renamed over the old one, and the folder is

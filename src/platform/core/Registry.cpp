@@ -62,12 +62,9 @@ TLoadResult LoadHive(const String& fileName) {
     result.Problem = "no home folder is known for the settings file";
     return result;
   }
-  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
-    result.Hive = THive();
-    return result;
-  }
   try {
-    result.Hive = ParseHive(ReadWholeFile(fileName, MaxHiveBytes));
+    const std::optional<String> text = ReadWholeFileIfPresent(fileName, MaxHiveBytes);
+    result.Hive = text ? ParseHive(*text) : THive();
   } catch (const EHiveSyntaxError& e) {
     result.Problem = "the settings file " + fileName + " cannot be read (" + e.Message() +
                      "); it is left as it is";
@@ -138,6 +135,12 @@ struct TRegistry::Impl {
   String CurrentKey;  // below the root, parts joined by backslashes
   String LastProblem;
 
+  // Setting values or creating keys needs those bits of the access mask.
+  bool MayWrite() const {
+    constexpr std::uint32_t KEY_SET_VALUE = 0x0002, KEY_CREATE_SUB_KEY = 0x0004;
+    return (Access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+  }
+
   // A key path relative to the open key, or from the root when it begins
   // with a backslash or no key is open.
   String Resolve(const String& key) const {
@@ -195,7 +198,7 @@ struct TRegistry::Impl {
       throw ERegistryException("Failed to set data for '" + name + "': " + why);
     };
     if (!KeyOpen) fail(LastProblem.empty() ? String("no key is open") : LastProblem);
-    if (KeyReadOnly || Access == KEY_READ) fail("the key is open for reading only");
+    if (KeyReadOnly || !MayWrite()) fail("the key is open for reading only");
     if (!NameFitsTheHive(name)) fail("a value name cannot hold a line break or a NUL");
     const String path = FullPath(CurrentKey);
     try {
@@ -226,7 +229,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     return false;
   }
   if (!relative.empty() && !loaded.Hive->KeyExists(path)) {
-    if (!canCreate || FImpl->Access == KEY_READ || !NameFitsTheHive(relative)) return false;
+    if (!canCreate || !FImpl->MayWrite() || !NameFitsTheHive(relative)) return false;
     try {
       FImpl->Update([&](THive& hive) { hive.CreateKey(path); });
     } catch (const ERegistryException& e) {
@@ -325,7 +328,7 @@ void TRegistry::WriteInteger(const String& name, std::int32_t value) {
 }
 
 bool TRegistry::DeleteValue(const String& name) {
-  if (!FImpl->KeyOpen || FImpl->KeyReadOnly || FImpl->Access == KEY_READ) return false;
+  if (!FImpl->KeyOpen || FImpl->KeyReadOnly || !FImpl->MayWrite()) return false;
   if (!ValueExists(name)) return false;
   const String path = Impl::FullPath(FImpl->CurrentKey);
   bool deleted = false;

@@ -3,6 +3,12 @@
 // export format at $XDG_CONFIG_HOME/quindle/user.reg (default
 // ~/.config/quindle/user.reg). Key and value names are case-insensitive and
 // keep their case.
+//
+// Each write re-reads the hive under a lock, applies its one change and
+// replaces the file atomically, so writers in several processes lose
+// nothing. A hive that cannot be parsed (or is over 64 MiB) is never
+// overwritten: reading behaves as if its keys were missing, and writing
+// raises ERegistryException naming the file and the line.
 #pragma once
 #include <memory>
 
@@ -15,7 +21,7 @@ constexpr HKEY HKEY_CURRENT_USER = HKEY::CurrentUser;
 
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
-// Access masks: only the distinction read-only / full matters here.
+// Access masks: only whether values may be set or keys created matters here.
 constexpr std::uint32_t KEY_READ = 0x20019;
 constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
 

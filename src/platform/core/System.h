@@ -27,8 +27,11 @@ int ParamCount();
 // 1-based; 0 gives the program name as started; empty beyond ParamCount().
 String ParamStr(int index);
 
-// The folder of the system libraries, fixed at build time, with a trailing
-// delimiter. Tests may point it elsewhere with SetSystemFolderForTesting.
+// The folder of the system libraries, fixed at build time
+// (<libdir>/quindle-vorlune/system/), with a trailing delimiter. For tests
+// only: SetSystemFolderForTesting points it elsewhere in this process, and
+// the environment variable QV_SYSTEM_FOLDER does so for a whole process
+// started by an end-to-end test; the first wins.
 String SystemFolder();
 void SetSystemFolderForTesting(const String& folder);
 

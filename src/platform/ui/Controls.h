@@ -77,6 +77,7 @@ class TForm : public TControl {
   HWND Handle();
 
   // Makes the form visible: maps it, takes the keyboard, then runs OnShow.
+  // A visible form is only brought to the front.
   void Show();
   void Hide();
   bool Visible() const override;

@@ -278,7 +278,10 @@ HWND TForm::Handle() {
   return window->shown() ? static_cast<HWND>(fl_xid(window)) : 0;
 }
 
-bool TForm::Visible() const { return FormOf(const_cast<TForm&>(*this)).Window->visible() != 0; }
+bool TForm::Visible() const {
+  FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;
+  return window->shown() && window->visible();
+}
 void TForm::Visible(bool visible) {
   if (visible)
     Show();
@@ -295,6 +298,12 @@ void TForm::Show() {
   // and gets no task-bar entry; it takes the keyboard itself.
   bool showWindow =
       impl.BorderStyle == TFormBorderStyle::bsNone && impl.FormStyle == TFormStyle::fsStayOnTop;
+  if (window->shown() && window->visible()) {
+    // Already on the screen: only brought to the front, as the form
+    // library does; OnShow runs when a form becomes visible.
+    window->show();
+    return;
+  }
   if (!window->shown()) {
     window->copy_label(Caption.c_str());
     if (impl.BorderStyle == TFormBorderStyle::bsNone) window->border(0);

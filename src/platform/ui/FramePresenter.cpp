@@ -125,10 +125,22 @@ void FramePresenter::Convert(const TIEBitmap& bitmap, std::uint32_t background) 
     if (direct) {
       auto* out = reinterpret_cast<std::uint32_t*>(FImage->data + static_cast<size_t>(row) *
                                                                       FImage->bytes_per_line);
-      for (int col = 0; col < columns; ++col, source += 3)
+      int col = 0;
+      if (rs == 16 && gs == 8 && bs == 0) {
+        // The usual visual: R G B bytes read as one word, reversed, and
+        // shifted are the pixel. The row's last pixel is read byte by byte,
+        // so no read goes past the row.
+        for (; col + 1 < columns; ++col, source += 3) {
+          std::uint32_t word;
+          std::memcpy(&word, source, 4);
+          if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+          out[col] = word >> 8;
+        }
+      }
+      for (; col < columns; ++col, source += 3)
         out[col] = (std::uint32_t{source[0]} << rs) | (std::uint32_t{source[1]} << gs) |
                    (std::uint32_t{source[2]} << bs);
-      for (int col = columns; col < width; ++col) out[col] = static_cast<std::uint32_t>(fill);
+      for (col = columns; col < width; ++col) out[col] = static_cast<std::uint32_t>(fill);
     } else {
       for (int col = 0; col < columns; ++col, source += 3)
         XPutPixel(FImage, col, row, pixelOf(source[0], source[1], source[2]));
