@@ -4,6 +4,7 @@
 
 #include "app/ScreenSaverPassword.h"
 #include "app/ScreenSaverUtils.h"
+#include "app/SingleInstance.h"
 #include "display/PictureChoice.h"
 #include "display/Settings.h"
 #include "display/ShowTiming.h"
@@ -257,10 +258,12 @@ String TMainForm::ChooseNextPicture() {
 }
 
 void TMainForm::PaintPreview() {
-  // The preview picture itself is painted by the preview's own work, which
-  // is not in this build yet: the host's window keeps what the host drew.
-  // What is here keeps the preview process's life as the host expects: it
-  // lasts while the host's window is visible and then ends.
+  // NOT DONE: painting the preview picture into the host's window comes
+  // with the preview's own work; until then the host's window keeps what
+  // the host drew. What is here is the preview process's life as the host
+  // expects it: another instance may start from now on, and the process
+  // lasts while the host's window is visible, then ends.
+  ReleaseSingleInstance();
   while (IsWindowVisible(ParentWindow)) Sleep(100);
   Application->Terminate();
 }

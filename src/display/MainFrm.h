@@ -58,7 +58,8 @@ class TMainForm : public TForm {
   void RequestClose();
   String ChooseNextPicture();
   // Paints the preview picture into the host's window while it is visible,
-  // then asks the application to end.
+  // then asks the application to end. The painting itself is not in this
+  // build yet (see the definition).
   void PaintPreview();
 
   // The tick's work after the change test, in show mode.

@@ -150,13 +150,14 @@ struct FirstFrameCase {
   Stretch mode;
   int tolerance;  // resampled frames are compared with the ideal ramp
   int margin;
+  const char* stored = nullptr;  // StretchMode as stored, when not the mode itself
 };
 
 class FirstFrame : public ShowTest, public testing::WithParamInterface<FirstFrameCase> {};
 
 TEST_P(FirstFrame, EqualsThePreparedPicture) {
   const FirstFrameCase& c = GetParam();
-  Settings({{"StretchMode", std::to_string(static_cast<int>(c.mode))},
+  Settings({{"StretchMode", c.stored ? c.stored : std::to_string(static_cast<int>(c.mode))},
             {"Speed", std::to_string(kSlowestSpeed)}});
   home.WriteFileList({AddPicture("first.bmp", c.picture)});
   StartShow();
@@ -176,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirstFrameCase{"NarrowerUnstretched", {W / 2, H, 2}, Stretch::None, 0, 0},
         // Taller than the screen: only the middle rows.
         FirstFrameCase{"TallerUnstretched", {W + 30, H + 61, 3}, Stretch::None, 0, 0},
+        // Any mode outside 0 to 2 is no stretching.
+        FirstFrameCase{"ModeThreeIsUnstretched", {W + 30, H / 2, 7}, Stretch::None, 0, 0, "3"},
         FirstFrameCase{"FastStretch", {W, H / 2, 4, Pattern::Ramp}, Stretch::Fast, 6, 3},
         FirstFrameCase{"QualityStretch", {W, H / 2, 5, Pattern::Ramp}, Stretch::Quality, 6, 3},
         FirstFrameCase{"QualityShrink", {3 * W, 2 * H, 6, Pattern::Ramp}, Stretch::Quality, 6, 3}),
