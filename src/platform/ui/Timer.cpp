@@ -16,10 +16,10 @@ namespace qv {
 namespace {
 
 void SetClock(int fd, std::uint32_t milliseconds) {
-  itimerspec spec{};
-  spec.it_value.tv_sec = milliseconds / 1000;
-  spec.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  timerfd_settime(fd, 0, &spec, nullptr);  // one period; zero disarms
+  itimerspec period{};
+  period.it_value.tv_sec = milliseconds / 1000;
+  period.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  timerfd_settime(fd, 0, &period, nullptr);  // one period; zero disarms
   std::uint64_t expirations;
   while (read(fd, &expirations, sizeof expirations) > 0) {
   }
