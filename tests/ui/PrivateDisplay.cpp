@@ -21,6 +21,9 @@ class PrivateDisplayEnvironment : public ::testing::Environment {
   void SetUp() override {
     // A temporary home: nothing the library or its fonts write lands in the user's.
     gHome = std::make_unique<TempEnv>();
+    // No cursor theme: the server's own cursor font draws the pointer
+    // shapes, the same on every machine.
+    gHome->SetVariable("XCURSOR_PATH", gHome->Root() + "/no-cursor-themes");
     const char* noShm = std::getenv("QV_TEST_NO_SERVER_SHM");
     gServer = std::make_unique<XServer>(kScreenWidth, kScreenHeight,
                                         !(noShm && std::strcmp(noShm, "1") == 0));
