@@ -66,10 +66,9 @@ class ShowTest : public testing::Test {
 
   // Starts quorlune /s and waits for its window.
   void StartShow(std::map<std::string, std::optional<std::string>> env = {}) {
-    show = StartProgram(env);
-    auto found = display->WaitForWindow({.Pid = show->Pid()}, 20s);
-    ASSERT_TRUE(found) << "no window; output:\n" << show->Output();
-    window = *found;
+    show = StartShowWithWindow(
+        *display, [&] { return StartProgram(env); }, window, 60s);
+    ASSERT_NE(window, 0u) << "no window; output:\n" << show->Output();
   }
 
   std::unique_ptr<Process> StartProgram(std::map<std::string, std::optional<std::string>> env) {

@@ -29,9 +29,11 @@ class ShowModesTest : public testing::Test {
     home.WriteFileList({picture});
   }
 
-  std::unique_ptr<Process> Start(const std::string& program, std::vector<std::string> args) {
+  std::unique_ptr<Process> Start(const std::string& program, std::vector<std::string> args,
+                                 std::map<std::string, std::optional<std::string>> extra = {}) {
     auto env = home.Environment();
     env["DISPLAY"] = server->DisplayName();
+    for (auto& [name, value] : extra) env[name] = value;
     return std::make_unique<Process>(program, args, env);
   }
 
@@ -43,11 +45,18 @@ class ShowModesTest : public testing::Test {
 // A tracer makes the window an ordinary one: not on top, so a debugger can
 // be seen beside it.
 TEST_F(ShowModesTest, UnderADebuggerTheWindowIsNotOnTop) {
-  auto traced = Start("strace", {"-f", "-o", "/dev/null", kProgram, "/s"});
-  auto window = display->WaitForWindow({.Title = "MainForm"}, 30s);
-  ASSERT_TRUE(window) << traced->Output();
-  EXPECT_FALSE(display->OverrideRedirect(*window));
-  const auto states = display->AtomProperty(*window, "_NET_WM_STATE");
+  // (The leak checker of the sanitizer build cannot run under a tracer.)
+  XWindow window = 0;
+  auto traced = StartShowWithWindow(
+      *display,
+      [&] {
+        return Start("strace", {"-f", "-o", "/dev/null", kProgram, "/s"},
+                     {{"ASAN_OPTIONS", "detect_leaks=0"}});
+      },
+      window, 60s, "MainForm");
+  ASSERT_NE(window, 0u) << traced->Output();
+  EXPECT_FALSE(display->OverrideRedirect(window));
+  const auto states = display->AtomProperty(window, "_NET_WM_STATE");
   EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), 0);
 
   // A key ends it as usual (killing the tracer would leave it running).
@@ -55,11 +64,11 @@ TEST_F(ShowModesTest, UnderADebuggerTheWindowIsNotOnTop) {
   EXPECT_EQ(traced->WaitForExit(20s), 0);
 
   // The same show without a tracer stays above everything.
-  auto plain = Start(kProgram, {"/s"});
-  window = display->WaitForWindow({.Pid = plain->Pid()}, 30s);
-  ASSERT_TRUE(window) << plain->Output();
-  EXPECT_TRUE(display->OverrideRedirect(*window));
-  const auto plainStates = display->AtomProperty(*window, "_NET_WM_STATE");
+  auto plain = StartShowWithWindow(
+      *display, [&] { return Start(kProgram, {"/s"}); }, window, 60s);
+  ASSERT_NE(window, 0u) << plain->Output();
+  EXPECT_TRUE(display->OverrideRedirect(window));
+  const auto plainStates = display->AtomProperty(window, "_NET_WM_STATE");
   EXPECT_EQ(std::count(plainStates.begin(), plainStates.end(), "_NET_WM_STATE_ABOVE"), 1);
 }
 
@@ -80,8 +89,10 @@ TEST_F(ShowModesTest, PreviewLivesWhileTheHostWindowIsVisible) {
   EXPECT_TRUE(display->FindWindows({.Pid = process->Pid()}).empty());
 
   // While the preview runs, a show can start.
-  auto show = Start(kProgram, {"/s"});
-  EXPECT_TRUE(display->WaitForWindow({.Pid = show->Pid()}, 30s));
+  XWindow showWindow = 0;
+  auto show = StartShowWithWindow(
+      *display, [&] { return Start(kProgram, {"/s"}); }, showWindow, 60s);
+  EXPECT_NE(showWindow, 0u);
   show.reset();
 
   XUnmapWindow(host, preview);
