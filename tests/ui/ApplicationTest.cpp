@@ -80,6 +80,7 @@ TEST(ApplicationTest, ClosingTheMainFormEndsTheLoop) {
       case 0:
         steps.push_back(TestDisplay().Viewable(mainForm->Handle()) ? "main shown" : "main hidden");
         otherForm->Show();
+        otherForm->Show();  // already visible: no second OnShow
         otherForm->Close();
         steps.push_back(otherForm->Visible() ? "other open" : "other closed");
         break;
@@ -99,6 +100,7 @@ TEST(ApplicationTest, ClosingTheMainFormEndsTheLoop) {
   application.Run();
   EXPECT_EQ(steps, (std::vector<std::string>{"main shown", "other closed", "refused", "closed"}));
   EXPECT_EQ(mainForm->Shows, 1);
+  EXPECT_EQ(otherForm->Shows, 1);
   EXPECT_EQ(queries, 2);
   EXPECT_TRUE(application.Terminated());
 }

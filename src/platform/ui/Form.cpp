@@ -71,6 +71,10 @@ class FormWindow : public Fl_Window {
       }
       case FL_MOVE:
       case FL_DRAG: {
+        // FLTK also reports the pointer as moved when the focus changes (a
+        // shown window, a keyboard grab); only the pointer's own motion is
+        // a move.
+        if (fl_xevent && fl_xevent->type != MotionNotify) return 1;
         // A pressed control follows the pointer until release, as with a
         // captured mouse.
         TControl* target = FPressed ? FPressed : ControlAt(Fl::event_x(), Fl::event_y());
@@ -278,7 +282,10 @@ HWND TForm::Handle() {
   return window->shown() ? static_cast<HWND>(fl_xid(window)) : 0;
 }
 
-bool TForm::Visible() const { return FormOf(const_cast<TForm&>(*this)).Window->visible() != 0; }
+bool TForm::Visible() const {
+  FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;
+  return window->shown() && window->visible();
+}
 void TForm::Visible(bool visible) {
   if (visible)
     Show();
@@ -295,6 +302,12 @@ void TForm::Show() {
   // and gets no task-bar entry; it takes the keyboard itself.
   bool showWindow =
       impl.BorderStyle == TFormBorderStyle::bsNone && impl.FormStyle == TFormStyle::fsStayOnTop;
+  if (window->shown() && window->visible()) {
+    // Already on the screen: only brought to the front, as the form
+    // library does; OnShow runs when a form becomes visible.
+    window->show();
+    return;
+  }
   if (!window->shown()) {
     window->copy_label(Caption.c_str());
     if (impl.BorderStyle == TFormBorderStyle::bsNone) window->border(0);
