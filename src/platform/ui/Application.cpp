@@ -35,12 +35,27 @@ Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
 
 }  // namespace
 
+namespace {
+
+std::uint64_t gPointerMotions = 0;
+
+// Sees every X event before FLTK does.
+int CountPointerMotion(void* event, void*) {
+  if (static_cast<XEvent*>(event)->type == MotionNotify) ++gPointerMotions;
+  return 0;  // FLTK handles it as usual
+}
+
+}  // namespace
+
+std::uint64_t PointerMotions() { return gPointerMotions; }
+
 Display* DisplayOrNull() {
   if (!fl_display) {
     // Opened here rather than by FLTK, whose failure ends the process.
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     fl_open_display(display);
+    Fl::add_system_handler(CountPointerMotion, nullptr);
   }
   return fl_display;
 }

@@ -73,6 +73,9 @@ void DeferPaint(TControl& control);
 void ForgetDeferred(TControl& control);
 void PresentDeferred();
 
+// How many pointer motions the server has reported so far.
+std::uint64_t PointerMotions();
+
 // The system's cursor display count (ShowCursor).
 int& CursorCount();
 

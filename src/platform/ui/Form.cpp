@@ -74,7 +74,8 @@ class FormWindow : public Fl_Window {
         // FLTK also reports the pointer as moved when the focus changes (a
         // shown window, a keyboard grab); only the pointer's own motion is
         // a move.
-        if (fl_xevent && fl_xevent->type != MotionNotify) return 1;
+        if (ui::PointerMotions() == FDeliveredMotions) return 1;
+        FDeliveredMotions = ui::PointerMotions();
         // A pressed control follows the pointer until release, as with a
         // captured mouse.
         TControl* target = FPressed ? FPressed : ControlAt(Fl::event_x(), Fl::event_y());
@@ -103,6 +104,9 @@ class FormWindow : public Fl_Window {
     }
     return nullptr;
   }
+
+  // Motions before the form is shown are none of its moves.
+  void StartMoves() { FDeliveredMotions = ui::PointerMotions(); }
 
   void Forget(TControl* control) {
     if (FPressed == control) FPressed = nullptr;
@@ -157,6 +161,7 @@ class FormWindow : public Fl_Window {
 
   TForm& FForm;
   TControl* FPressed = nullptr;
+  std::uint64_t FDeliveredMotions = 0;  // PointerMotions() at the last move delivered
 };
 
 struct FormImpl : TControl::Impl {
@@ -315,6 +320,7 @@ void TForm::Show() {
       window->size_range(window->w(), window->h(), window->w(), window->h());
     if (showWindow) window->set_override();
   }
+  window->StartMoves();
   window->show();
   Window xid = fl_xid(window);
   ui::SetWindowPid(xid);
