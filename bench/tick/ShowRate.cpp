@@ -41,18 +41,22 @@ double ProcessorSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The Xvfb that serves the display name ":N".
-pid_t ServerPid(const std::string& display) {
+// The Xvfb this process started (the harness's server is our child).
+pid_t ServerPid() {
   DIR* proc = opendir("/proc");
   pid_t found = 0;
   while (dirent* entry = proc ? readdir(proc) : nullptr) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
     if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find("Xvfb") != std::string::npos &&
-        cmdline.find(std::string(1, '\0') + display + '\0') != std::string::npos)
-      found = pid;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid() && text.substr(open + 1, close - open - 1) == "Xvfb") found = pid;
   }
   if (proc) closedir(proc);
   return found;
@@ -84,7 +88,7 @@ int Run(bool shm) {
     return 1;
   }
   std::this_thread::sleep_for(500ms);  // past the start
-  const pid_t serverPid = ServerPid(server.DisplayName());
+  const pid_t serverPid = ServerPid();
   const int p0 = position();
   const double cpu0 = ProcessorSeconds(show.Pid()), server0 = ProcessorSeconds(serverPid);
   const auto t0 = Clock::now();
@@ -102,4 +106,10 @@ int Run(bool shm) {
 
 }  // namespace
 
-int main() { return Run(true) | Run(false); }
+int main() {
+  std::ifstream load("/proc/loadavg");
+  std::string average;
+  std::getline(load, average);
+  std::printf("load average at start: %s\n", average.c_str());
+  return Run(true) | Run(false);
+}

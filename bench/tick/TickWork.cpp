@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ int RunOneSize(int width, int height, bool shm) {
   // A round of ticks ends with a round trip to the server, so the time
   // includes the server taking every frame.
   constexpr int kRounds = 9, kPerRound = 30;
-  std::vector<double> copyTimes, tickTimes;
+  std::vector<double> memcpyTimes, copyTimes, tickTimes;
   volatile unsigned sink = 0;
   for (int round = 0; round < kRounds; ++round) {
     auto start = Clock::now();
@@ -87,6 +88,12 @@ int RunOneSize(int width, int height, bool shm) {
       std::memcpy(target.data(), source.data(), frameBytes);
       sink = sink + target[static_cast<std::size_t>(i) * 4099 % frameBytes];
     }
+    memcpyTimes.push_back(Milliseconds(Clock::now() - start) / kPerRound);
+
+    // The rectangle copy alone, to tell the two halves of a tick apart.
+    start = Clock::now();
+    for (int i = 0; i < kPerRound; ++i)
+      picture.CopyRectTo(view->IEBitmap(), i, 0, 0, 0, width, height);
     copyTimes.push_back(Milliseconds(Clock::now() - start) / kPerRound);
 
     start = Clock::now();
@@ -94,10 +101,13 @@ int RunOneSize(int width, int height, bool shm) {
     XSync(fl_display, False);
     tickTimes.push_back(Milliseconds(Clock::now() - start) / kPerRound);
   }
-  const double copy = Median(copyTimes), tickTime = Median(tickTimes);
-  std::printf("%dx%d %-6s memcpy of one 24-bit frame %7.3f ms   tick %7.3f ms   ratio %5.2f\n",
-              width, height, view->UsesSharedMemory() ? "XShm" : "plain", copy, tickTime,
-              tickTime / copy);
+  const double frameCopy = Median(memcpyTimes), rectCopy = Median(copyTimes),
+               tickTime = Median(tickTimes);
+  std::printf(
+      "%dx%d %-5s memcpy %6.3f ms | tick %6.3f ms = rectangle copy %6.3f + to the server %6.3f "
+      "| tick / memcpy %5.2f\n",
+      width, height, view->UsesSharedMemory() ? "XShm" : "plain", frameCopy, tickTime, rectCopy,
+      tickTime - rectCopy, tickTime / frameCopy);
   form.reset();
   return 0;
 }
@@ -105,6 +115,12 @@ int RunOneSize(int width, int height, bool shm) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::ifstream load("/proc/loadavg");
+    std::string average;
+    std::getline(load, average);
+    std::printf("load average at start: %s\n", average.c_str());
+  }
   if (argc >= 3) return RunOneSize(std::atoi(argv[1]), std::atoi(argv[2]), argc < 4);
   struct {
     int width, height;

@@ -4,6 +4,7 @@
 
 #include "app/ScreenSaverPassword.h"
 #include "app/ScreenSaverUtils.h"
+#include "app/SingleInstance.h"
 #include "display/PictureChoice.h"
 #include "display/Settings.h"
 #include "display/ShowTiming.h"
@@ -103,11 +104,15 @@ TMainForm::TMainForm() {
   Label1->OnClick = click;
   ImageEnView1->OnClick = click;
   tmrDraw->OnTimer = [this](TObject* s) { tmrDrawTimer(s); };
+  FErrorReport = std::make_unique<TTimer>(this);
+  FErrorReport->Interval(1);
+  FErrorReport->OnTimer = [this](TObject*) { ReportPendingErrors(); };
   ImageEnProc1->OnProgress = [this](TObject* s, int per) { ImageEnProc1Progress(s, per); };
 }
 
 TMainForm::~TMainForm() {
-  // The timer goes first, so no tick can reach a half-destroyed form.
+  // The timers go first, so no tick can reach a half-destroyed form.
+  FErrorReport.reset();
   tmrDraw.reset();
 }
 
@@ -253,10 +258,12 @@ String TMainForm::ChooseNextPicture() {
 }
 
 void TMainForm::PaintPreview() {
-  // The preview picture itself is painted by the preview's own work, which
-  // is not in this build yet: the host's window keeps what the host drew.
-  // What is here keeps the preview process's life as the host expects: it
-  // lasts while the host's window is visible and then ends.
+  // NOT DONE: painting the preview picture into the host's window comes
+  // with the preview's own work; until then the host's window keeps what
+  // the host drew. What is here is the preview process's life as the host
+  // expects it: another instance may start from now on, and the process
+  // lasts while the host's window is visible, then ends.
+  ReleaseSingleInstance();
   while (IsWindowVisible(ParentWindow)) Sleep(100);
   Application->Terminate();
 }
@@ -274,6 +281,16 @@ void TMainForm::tmrDrawTimer(TObject*) {
     if (SaverMode != TSaverMode::smSaver) return;
     RunTick();
   } catch (const std::exception& error) {
+    FPendingErrors.push_back(error.what());
+    FErrorReport->Enabled(true);
+  }
+}
+
+void TMainForm::ReportPendingErrors() {
+  FErrorReport->Enabled(false);
+  while (!FPendingErrors.empty()) {
+    const Exception error(FPendingErrors.front());
+    FPendingErrors.pop_front();
     Application->ShowException(error);
   }
 }

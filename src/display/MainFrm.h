@@ -4,6 +4,7 @@
 // close request; in preview mode it is never shown.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 
@@ -57,7 +58,8 @@ class TMainForm : public TForm {
   void RequestClose();
   String ChooseNextPicture();
   // Paints the preview picture into the host's window while it is visible,
-  // then asks the application to end.
+  // then asks the application to end. The painting itself is not in this
+  // build yet (see the definition).
   void PaintPreview();
 
   // The tick's work after the change test, in show mode.
@@ -84,6 +86,12 @@ class TMainForm : public TForm {
   // Files whose load failed and was reported in this show: a file that keeps
   // failing is reported once, not on every tick.
   std::set<String> FReportedFailures;
+  // Errors of a tick are reported after it has ended, so the show goes on
+  // behind the modal box (a tick never overlaps another, and the box would
+  // otherwise hold the tick open).
+  std::unique_ptr<TTimer> FErrorReport;
+  std::deque<String> FPendingErrors;
+  void ReportPendingErrors();
   // True while the close query runs: input that arrives meanwhile (the
   // password dialog runs its own loop) must not stack a second query.
   bool FClosing = false;

@@ -57,6 +57,8 @@ class MainFormTest : public test::TempEnvTest {
     std::string text =
         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver]\r\n";
     for (const auto& [name, value] : all) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    fs::create_directories(Env.ConfigHome() + "/quindle");
+    fs::create_directories(Env.DataHome() + "/Quindle/Vorlune Screen Saver");
     test::WriteFileBytes(Env.ConfigHome() + "/quindle/user.reg", text + "\r\n" + extra);
     std::string listText;
     for (const auto& path : list) listText += path + "\r\n";
@@ -227,9 +229,11 @@ TEST_F(MainFormTest, PointerMovementRule) {
   };
   Settings({}, {});
   for (const auto& c : cases) {
-    CreateForm();
+    // Not shown: the real pointer sends nothing, the moves are the only ones.
+    CreateForm(false);
     for (const auto& [x, y] : c.moves) form->FormMouseMove(form, 0, x, y);
-    EXPECT_EQ(!form->Visible(), c.closes) << c.name;
+    application->ProcessMessages();
+    EXPECT_EQ(application->Terminated(), c.closes) << c.name;
     recorder.reset();
     application.reset();
   }

@@ -31,10 +31,6 @@ const std::map<std::string, std::string> kPlainSettings = {{"ShowQuindleInfo", "
                                                            {"StretchMode", "0"},
                                                            {"Speed", "1"}};
 
-bool IsBlack(const Screenshot& shot) {
-  return std::all_of(shot.Pixels.begin(), shot.Pixels.end(), [](std::uint8_t v) { return v == 0; });
-}
-
 // The private screen's size.
 constexpr int W = 320;
 constexpr int H = 200;
@@ -44,8 +40,8 @@ class ShowTest : public testing::Test {
   void SetUp() override {
     server = std::make_unique<XServer>(W, H);
     display = std::make_unique<XDisplay>(server->DisplayName());
-    // Where the pointer is when the window appears; the window's appearing
-    // under it is no movement.
+    // Where the pointer is when the window appears: the window appearing
+    // under it gives the first position the show sees.
     display->MovePointer(50, 50);
   }
 
@@ -70,10 +66,9 @@ class ShowTest : public testing::Test {
 
   // Starts quorlune /s and waits for its window.
   void StartShow(std::map<std::string, std::optional<std::string>> env = {}) {
-    show = StartProgram(env);
-    auto found = display->WaitForWindow({.Pid = show->Pid()}, 20s);
-    ASSERT_TRUE(found) << "no window; output:\n" << show->Output();
-    window = *found;
+    show = StartShowWithWindow(
+        *display, [&] { return StartProgram(env); }, window, 60s);
+    ASSERT_NE(window, 0u) << "no window; output:\n" << show->Output();
   }
 
   std::unique_ptr<Process> StartProgram(std::map<std::string, std::optional<std::string>> env) {
@@ -103,16 +98,21 @@ class ShowTest : public testing::Test {
 
   // Distinct pan positions seen over a span, in order. Every shot must be a
   // whole frame of `picture`: one piece, never half old and half new.
+  // With wholeFrame false (a box covers the middle of the screen) only the
+  // top row is read.
   std::vector<int> WatchPositions(const TestPicture& picture, std::chrono::milliseconds span,
-                                  const std::function<void(int)>& onPosition = {}) {
+                                  const std::function<void(int)>& onPosition = {},
+                                  bool wholeFrame = true) {
     std::vector<int> seen;
     const auto end = std::chrono::steady_clock::now() + span * TimeoutScale();
     while (std::chrono::steady_clock::now() < end) {
       const Screenshot shot = display->Capture();
-      const auto column = ShownColumn(shot);
+      const auto column = ShownColumn(shot, wholeFrame ? H / 2 : 0);
       if (column && (seen.empty() || seen.back() != column->X)) {
-        EXPECT_EQ(MaxDifference(shot, ExpectedFrame(picture, Stretch::None, W, H, column->X)), 0)
-            << "torn or wrong frame at position " << column->X;
+        if (wholeFrame) {
+          EXPECT_EQ(MaxDifference(shot, ExpectedFrame(picture, Stretch::None, W, H, column->X)), 0)
+              << "torn or wrong frame at position " << column->X;
+        }
         seen.push_back(column->X);
         if (onPosition) onPosition(column->X);
       }
@@ -149,13 +149,14 @@ struct FirstFrameCase {
   Stretch mode;
   int tolerance;  // resampled frames are compared with the ideal ramp
   int margin;
+  const char* stored = nullptr;  // StretchMode as stored, when not the mode itself
 };
 
 class FirstFrame : public ShowTest, public testing::WithParamInterface<FirstFrameCase> {};
 
 TEST_P(FirstFrame, EqualsThePreparedPicture) {
   const FirstFrameCase& c = GetParam();
-  Settings({{"StretchMode", std::to_string(static_cast<int>(c.mode))},
+  Settings({{"StretchMode", c.stored ? c.stored : std::to_string(static_cast<int>(c.mode))},
             {"Speed", std::to_string(kSlowestSpeed)}});
   home.WriteFileList({AddPicture("first.bmp", c.picture)});
   StartShow();
@@ -175,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirstFrameCase{"NarrowerUnstretched", {W / 2, H, 2}, Stretch::None, 0, 0},
         // Taller than the screen: only the middle rows.
         FirstFrameCase{"TallerUnstretched", {W + 30, H + 61, 3}, Stretch::None, 0, 0},
+        // Any mode outside 0 to 2 is no stretching.
+        FirstFrameCase{"ModeThreeIsUnstretched", {W + 30, H / 2, 7}, Stretch::None, 0, 0, "3"},
         FirstFrameCase{"FastStretch", {W, H / 2, 4, Pattern::Ramp}, Stretch::Fast, 6, 3},
         FirstFrameCase{"QualityStretch", {W, H / 2, 5, Pattern::Ramp}, Stretch::Quality, 6, 3},
         FirstFrameCase{"QualityShrink", {3 * W, 2 * H, 6, Pattern::Ramp}, Stretch::Quality, 6, 3}),
@@ -191,9 +194,12 @@ TEST_F(ShowTest, MovesOnePixelPerTickAndBounces) {
   const std::vector<int> seen = WatchPositions(picture, 3s);
   const auto elapsed = std::chrono::steady_clock::now() - start;
 
-  const std::vector<int> bounce = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0};
+  // 0 1 2 3 2 1, over and over; each end shown once per cycle.
+  std::vector<int> bounce;
+  while (bounce.size() < seen.size()) bounce.insert(bounce.end(), {0, 1, 2, 3, 2, 1});
+  bounce.resize(seen.size());
   ASSERT_GE(seen.size(), 6u);
-  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), bounce.begin())) << testing::PrintToString(seen);
+  EXPECT_EQ(seen, bounce);
   // Ticks come no faster than the speed allows (200 ms apart).
   EXPECT_LE(seen.size(), static_cast<std::size_t>(elapsed / 200ms) + 2);
 }
@@ -215,10 +221,11 @@ TEST_F(ShowTest, KeyDReversesAfterTheNextFrame) {
   ASSERT_TRUE(pressed) << testing::PrintToString(seen);
   // 0 1 2 3, then one more step the old way (4), then back: 3 2 1 0, and
   // from 0 the pan turns again.
-  const std::vector<int> expected = {0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2};
+  std::vector<int> expected = {0, 1, 2, 3, 4, 3, 2, 1, 0};
+  while (expected.size() < seen.size()) expected.push_back(expected.back() + 1);
+  expected.resize(seen.size());
   ASSERT_GE(seen.size(), 8u);
-  EXPECT_TRUE(std::equal(seen.begin(), seen.end(), expected.begin()))
-      << testing::PrintToString(seen);
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(ShowTest, KeysCNAndSChangeThePicture) {
@@ -280,11 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"Escape", [](XDisplay& d) { d.Key("Escape"); }},
                     CloseCase{"ShiftAlone", [](XDisplay& d) { d.Key("shift"); }},
                     CloseCase{"Click", [](XDisplay& d) { d.Click(1); }},
-                    CloseCase{"PointerThreeByThree",
-                              [](XDisplay& d) {
-                                d.MovePointer(51, 51);  // the first position the show sees
-                                d.MovePointer(54, 54);
-                              }}),
+                    CloseCase{"PointerThreeByThree", [](XDisplay& d) { d.MovePointer(53, 53); }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 // The pointer must move 3 pixels on both axes from the first position seen;
@@ -296,11 +299,10 @@ TEST_F(ShowTest, PointerMovingAlongOneAxisKeepsTheShow) {
   StartShow();
   Screenshot last;
   ASSERT_TRUE(WaitForFrame(ExpectedFrame(picture, Stretch::None, W, H, 0), 0, 0, last));
-  display->MovePointer(51, 51);   // the first position the show sees
-  display->MovePointer(151, 53);  // (100, 2)
-  display->MovePointer(53, 101);  // (2, 50)
+  display->MovePointer(150, 52);  // (100, 2)
+  display->MovePointer(52, 100);  // (2, 50)
   EXPECT_FALSE(show->WaitForExit(1s)) << "a move along one axis ended the show";
-  display->MovePointer(54, 48);  // (3, -3) from the first position
+  display->MovePointer(53, 47);  // (3, -3) from the first position
   EXPECT_TRUE(Ended());
 }
 
@@ -362,7 +364,7 @@ TEST_F(ShowTest, UnreadableFileGivesOneErrorBoxWhileTheShowGoesOn) {
   auto windowsOfShow = [&] { return display->FindWindows({.Pid = show->Pid()}).size(); };
   ASSERT_TRUE(WaitUntil([&] { return windowsOfShow() == 2; }, 10s)) << "no error box";
   // The show goes on behind the box.
-  const std::vector<int> seen = WatchPositions(picture, 1500ms);
+  const std::vector<int> seen = WatchPositions(picture, 1500ms, {}, false);
   EXPECT_GE(seen.size(), 3u) << "the show stopped behind the error box";
   EXPECT_EQ(windowsOfShow(), 2u) << "more than one error box";
   EXPECT_TRUE(show->Running());

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include "support/Poll.h"
 
 namespace qv::test {
 
@@ -179,6 +182,34 @@ Screenshot ExpectedFrame(const TestPicture& picture, Stretch mode, int screenW, 
     }
   }
   return frame;
+}
+
+std::unique_ptr<Process> StartShowWithWindow(XDisplay& display,
+                                             const std::function<std::unique_ptr<Process>()>& start,
+                                             XWindow& window, std::chrono::milliseconds timeout,
+                                             const std::optional<std::string>& title) {
+  window = 0;
+  const auto deadline = std::chrono::steady_clock::now() + timeout * TimeoutScale();
+  for (;;) {
+    std::unique_ptr<Process> process = start();
+    bool ended = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto found = title ? display.FindWindows({.Title = title})
+                               : display.FindWindows({.Pid = process->Pid()});
+      if (!found.empty()) {
+        window = found.front();
+        return process;
+      }
+      if (!process->Running()) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended || process->ExitCode() != 0 || std::chrono::steady_clock::now() >= deadline)
+      return process;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
 }
 
 int MaxDifference(const Screenshot& a, const Screenshot& b, int margin) {

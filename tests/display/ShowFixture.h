@@ -3,12 +3,16 @@
 // every pixel the test knows, and the frame the screen must show.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/Process.h"
 #include "support/XServer.h"
 
 namespace qv::test {
@@ -79,6 +83,16 @@ Screenshot ExpectedFrame(const TestPicture& picture, Stretch mode, int screenW, 
                          int position);
 // Width of the prepared picture on a screen screenH high.
 int PreparedWidth(const TestPicture& picture, Stretch mode, int screenH);
+
+// Starts a show (start() runs the program) and waits for its window. A
+// show that ends at once without a window found another show of this user
+// holding the instance guard (a test run beside this one): it is started
+// again until the timeout. The window is the process's own, or the one of
+// that title (for a program started through another). Returns the process;
+// window is 0 on failure.
+std::unique_ptr<Process> StartShowWithWindow(
+    XDisplay& display, const std::function<std::unique_ptr<Process>()>& start, XWindow& window,
+    std::chrono::milliseconds timeout, const std::optional<std::string>& title = std::nullopt);
 
 // Largest channel difference between two shots of one size, over the
 // pixels at least margin away from every edge.
