@@ -73,8 +73,13 @@ void DeferPaint(TControl& control);
 void ForgetDeferred(TControl& control);
 void PresentDeferred();
 
-// How many pointer motions the server has reported so far.
-std::uint64_t PointerMotions();
+// The pointer motions the server reported for a window (in its
+// coordinates) since the last call, oldest first.
+struct PointerMotion {
+  ::Window Target;
+  int X, Y;
+};
+std::vector<PointerMotion> TakePointerMotions(Window window);
 
 // The system's cursor display count (ShowCursor).
 int& CursorCount();

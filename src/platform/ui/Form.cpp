@@ -71,23 +71,25 @@ class FormWindow : public Fl_Window {
       }
       case FL_MOVE:
       case FL_DRAG: {
-        // FLTK also reports the pointer as moved when the focus changes (a
-        // shown window, a keyboard grab); only the pointer's own motion is
-        // a move.
-        if (ui::PointerMotions() == FDeliveredMotions) return 1;
-        FDeliveredMotions = ui::PointerMotions();
-        // A pressed control follows the pointer until release, as with a
-        // captured mouse.
-        TControl* target = FPressed ? FPressed : ControlAt(Fl::event_x(), Fl::event_y());
-        if (target && !target->Internals().Passive()) return Fl_Window::handle(event);
-        if (!target) target = &FForm;
-        if (target->OnMouseMove) {
-          int x = Fl::event_x() - (target == &FForm ? 0 : target->Left());
-          int y = Fl::event_y() - (target == &FForm ? 0 : target->Top());
-          TShiftState shift = ShiftOf(Fl::event_state());
+        // Each motion the server reported, in order; a move FLTK reports
+        // without one (a focus change, a shown window) is none.
+        bool passOn = false;
+        TShiftState shift = ShiftOf(Fl::event_state());
+        for (const auto& motion : ui::TakePointerMotions(fl_xid(this))) {
+          // A pressed control follows the pointer until release, as with a
+          // captured mouse.
+          TControl* target = FPressed ? FPressed : ControlAt(motion.X, motion.Y);
+          if (target && !target->Internals().Passive()) {
+            passOn = true;
+            continue;
+          }
+          if (!target) target = &FForm;
+          if (!target->OnMouseMove) continue;
+          int x = motion.X - (target == &FForm ? 0 : target->Left());
+          int y = motion.Y - (target == &FForm ? 0 : target->Top());
           ui::Guard([target, shift, x, y] { target->OnMouseMove(target, shift, x, y); });
         }
-        return 1;
+        return passOn ? Fl_Window::handle(event) : 1;
       }
       default:
         return Fl_Window::handle(event);
@@ -104,9 +106,6 @@ class FormWindow : public Fl_Window {
     }
     return nullptr;
   }
-
-  // Motions before the form is shown are none of its moves.
-  void StartMoves() { FDeliveredMotions = ui::PointerMotions(); }
 
   void Forget(TControl* control) {
     if (FPressed == control) FPressed = nullptr;
@@ -161,7 +160,6 @@ class FormWindow : public Fl_Window {
 
   TForm& FForm;
   TControl* FPressed = nullptr;
-  std::uint64_t FDeliveredMotions = 0;  // PointerMotions() at the last move delivered
 };
 
 struct FormImpl : TControl::Impl {
@@ -320,7 +318,6 @@ void TForm::Show() {
       window->size_range(window->w(), window->h(), window->w(), window->h());
     if (showWindow) window->set_override();
   }
-  window->StartMoves();
   window->show();
   Window xid = fl_xid(window);
   ui::SetWindowPid(xid);
