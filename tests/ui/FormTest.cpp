@@ -184,18 +184,20 @@ TEST_F(ShowFormFixture, PointerEventsGoToTheControlUnderThePointer) {
   }
 }
 
-// Showing the form, its keyboard grab and focus changes are no pointer
-// moves; every motion of the pointer is one, also when several arrive
-// before the loop reads them.
+// A form shown under the pointer gets one move at the pointer's place;
+// its keyboard grab and focus changes are no moves; every motion of the
+// pointer is one, also when several arrive before the loop reads them.
 TEST_F(ShowFormFixture, EveryPointerMotionIsAMoveAndNothingElse) {
   std::vector<std::pair<int, int>> moves;
   form->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.emplace_back(x, y); };
   FocusedStranger stranger;
+  Xdotool({"mousemove", "200", "150"});
   form->Show();
   stranger.TakeFocus();
   Xdotool({"key", "c"});
   ASSERT_TRUE(PumpUntil([&] { return !keys.empty(); }));
-  EXPECT_TRUE(moves.empty());
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{200, 150}}));
+  moves.clear();
   // Sent while the loop does not run, read in one go: still three moves.
   test::Process xdotool(
       "xdotool", {"mousemove", "10", "10", "mousemove", "110", "12", "mousemove", "12", "60"},

@@ -54,6 +54,11 @@ int RecordPointerMotion(void* event, void*) {
 
 }  // namespace
 
+void QueuePointerMotion(Window window, int x, int y) {
+  if (gMotions.size() >= kMaxMotions) gMotions.erase(gMotions.begin());
+  gMotions.push_back({window, x, y});
+}
+
 std::vector<PointerMotion> TakePointerMotions(Window window) {
   std::vector<PointerMotion> taken;
   std::vector<PointerMotion> others;

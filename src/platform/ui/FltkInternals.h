@@ -80,6 +80,8 @@ struct PointerMotion {
   int X, Y;
 };
 std::vector<PointerMotion> TakePointerMotions(Window window);
+// Adds a motion of the platform's own (a window shown under the pointer).
+void QueuePointerMotion(Window window, int x, int y);
 
 // The system's cursor display count (ShowCursor).
 int& CursorCount();

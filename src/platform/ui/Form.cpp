@@ -70,31 +70,51 @@ class FormWindow : public Fl_Window {
         return 1;
       }
       case FL_MOVE:
-      case FL_DRAG: {
+      case FL_DRAG:
         // Each motion the server reported, in order; a move FLTK reports
-        // without one (a focus change, a shown window) is none.
-        bool passOn = false;
-        TShiftState shift = ShiftOf(Fl::event_state());
-        for (const auto& motion : ui::TakePointerMotions(fl_xid(this))) {
-          // A pressed control follows the pointer until release, as with a
-          // captured mouse.
-          TControl* target = FPressed ? FPressed : ControlAt(motion.X, motion.Y);
-          if (target && !target->Internals().Passive()) {
-            passOn = true;
-            continue;
-          }
-          if (!target) target = &FForm;
-          if (!target->OnMouseMove) continue;
-          int x = motion.X - (target == &FForm ? 0 : target->Left());
-          int y = motion.Y - (target == &FForm ? 0 : target->Top());
-          ui::Guard([target, shift, x, y] { target->OnMouseMove(target, shift, x, y); });
-        }
-        return passOn ? Fl_Window::handle(event) : 1;
-      }
+        // without one (a focus change) is none.
+        return DeliverMoves() ? Fl_Window::handle(event) : 1;
       default:
         return Fl_Window::handle(event);
     }
   }
+
+  // Hands the pending pointer motions to the controls under them (or the
+  // form); true when one was over a control that FLTK handles itself.
+  bool DeliverMoves() {
+    bool passOn = false;
+    TShiftState shift = ShiftOf(Fl::event_state());
+    for (const auto& motion : ui::TakePointerMotions(fl_xid(this))) {
+      // A pressed control follows the pointer until release, as with a
+      // captured mouse.
+      TControl* target = FPressed ? FPressed : ControlAt(motion.X, motion.Y);
+      if (target && !target->Internals().Passive()) {
+        passOn = true;
+        continue;
+      }
+      if (!target) target = &FForm;
+      if (!target->OnMouseMove) continue;
+      int x = motion.X - (target == &FForm ? 0 : target->Left());
+      int y = motion.Y - (target == &FForm ? 0 : target->Top());
+      ui::Guard([target, shift, x, y] { target->OnMouseMove(target, shift, x, y); });
+    }
+    return passOn;
+  }
+
+  // A window that appears under the pointer gets a move at the pointer's
+  // place, from the loop, as on the system the program was made for.
+  void MoveUnderPointer() {
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask;
+    if (!XQueryPointer(fl_display, fl_xid(this), &root, &child, &rootX, &rootY, &x, &y, &mask))
+      return;
+    if (x < 0 || y < 0 || x >= w() || y >= h()) return;
+    ui::QueuePointerMotion(fl_xid(this), x, y);
+    Fl::add_timeout(0.0, DeliverQueuedMoves, this);
+  }
+  static void DeliverQueuedMoves(void* window) { static_cast<FormWindow*>(window)->DeliverMoves(); }
+  ~FormWindow() override { Fl::remove_timeout(DeliverQueuedMoves, this); }
 
   // The topmost visible control under a point in client coordinates.
   TControl* ControlAt(int x, int y) {
@@ -352,6 +372,7 @@ void TForm::Show() {
   }
   Fl::focus(window);
   ui::ApplyCursor(*this);
+  window->MoveUnderPointer();
   if (OnShow) ui::Guard([this] { OnShow(this); });
 }
 
