@@ -149,7 +149,8 @@ void ApplyCursor(TForm& form) {
     cursor = hourglass;
   }
   XDefineCursor(fl_display, fl_xid(window), cursor);
-  XFlush(fl_display);
+  // Waits for the server: the pointer has its new shape when this returns.
+  XSync(fl_display, False);
 }
 
 void ApplyCursorToAll() {
