@@ -15,6 +15,7 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
   strace
+  libxfixes-dev
   # benchmarks and their anchor tools
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
 )

@@ -27,8 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb 1920x1080x24
-mkdir -p "$home/config" "$home/data" "$home/tmp"
+mkdir -p "$home/config/quindle" "$home/data" "$home/tmp"
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data TMPDIR=$home/tmp
+# The settings key as an installation leaves it: with it and no photo list,
+# the show takes the pictures shipped with the program.
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver]\r\n"ShowQuindleInfo"="True"\r\n\r\n' \
+  >"$home/config/quindle/user.reg"
 
 build/bin/quorlune /s &
 show_pid=$!

@@ -25,7 +25,7 @@ RgbImage PaintCoast(int width, int height) {
     const Rgb c =
         Gradient({{0.00f, Hex(0x2A66B0)}, {0.30f, Hex(0x68A2DA)}, {kHorizon, Hex(0xC6DDEE)}}, v);
     // Cumulus: a thresholded cloud field, lit from above.
-    const float band = SmoothStep(0.02f, 0.12f, v) * (1 - SmoothStep(0.3f, 0.46f, v));
+    const float band = SmoothStep(-0.05f, 0.22f, v) * (1 - SmoothStep(0.28f, 0.46f, v));
     const float d = Fbm2(u * 2.2f, v * 5.0f, 63u, 5) * band;
     const float cloud = SmoothStep(0.34f, 0.46f, d);
     if (cloud <= 0) return c;

@@ -16,9 +16,14 @@ class ChangePasswordProgramTest : public PasswordTest {
  protected:
   ChangePasswordProgramTest() : Server(800, 600) {}
   Process Run(const std::vector<std::string>& args, const std::string& situation) {
-    return Process(
-        QV_PROGRAM, args,
-        {{"DISPLAY", Server.DisplayName()}, {"QV_SYSTEM_FOLDER", TestSystemFolder(situation)}});
+    // The message box's fonts come through fontconfig, whose caches live
+    // until the process ends: the sanitizer build is told so.
+    const std::string suppressions =
+        std::string(QV_SOURCE_DIR) + "/tests/password/third-party-leaks.supp";
+    return Process(QV_PROGRAM, args,
+                   {{"DISPLAY", Server.DisplayName()},
+                    {"QV_SYSTEM_FOLDER", TestSystemFolder(situation)},
+                    {"LSAN_OPTIONS", "suppressions=" + suppressions}});
   }
   XServer Server;
 };

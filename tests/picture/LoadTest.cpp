@@ -100,6 +100,15 @@ TEST(LoadErrors, FileThatCannotBeOpenedNamesPathAndReason) {
   } catch (const EIEError& e) {
     EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\": No such file or directory");
   }
+  // Neither can a pipe named like a picture (and it must not hang the load).
+  const std::string pipe = dir.Path() + "/pipe.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  try {
+    qvtest::Load(pipe, b);
+    FAIL() << "no error";
+  } catch (const EIEError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + pipe + "\": Not a regular file");
+  }
   // A folder named like a picture cannot be opened as a file either.
   const std::string folder = dir.Path() + "/folder.png";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);

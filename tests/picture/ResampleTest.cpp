@@ -100,9 +100,7 @@ TEST(ResampleProgress, RisesFromZeroToHundredOnTheCallingThread) {
     EXPECT_EQ(seen.front(), 0);
     EXPECT_EQ(seen.back(), 100);
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
-    if (c.newH >= 100) {
-      EXPECT_EQ(seen.size(), 101u);  // every percent, once
-    }
+    EXPECT_EQ(seen.size(), 101u);  // every percent, once, however few the rows
   }
 }
 

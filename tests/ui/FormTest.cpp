@@ -183,6 +183,21 @@ TEST_F(ShowFormFixture, PointerEventsGoToTheControlUnderThePointer) {
   }
 }
 
+// Showing the form, its keyboard grab and focus changes are no pointer
+// moves: only the pointer's own motion is.
+TEST_F(ShowFormFixture, FocusChangesAreNoPointerMoves) {
+  int moves = 0;
+  form->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
+  FocusedStranger stranger;
+  form->Show();
+  stranger.TakeFocus();
+  Xdotool({"key", "c"});
+  ASSERT_TRUE(PumpUntil([&] { return !keys.empty(); }));
+  EXPECT_EQ(moves, 0);
+  Xdotool({"mousemove", "10", "10"});
+  EXPECT_TRUE(PumpUntil([&] { return moves == 1; }));
+}
+
 // Under a debugger the form is an ordinary window: not above the others,
 // not override-redirect; it still has no task-bar entry while the
 // application's window is a tool window.

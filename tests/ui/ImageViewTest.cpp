@@ -75,7 +75,8 @@ TEST_F(ViewFixture, UpdatePutsTheFrameOnTheScreenPixelForPixel) {
     Paint(view->IEBitmap(), seed);
     view->Update();
     EXPECT_EQ(view->UsesSharedMemory(), ShmExpected());
-    ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); }, std::chrono::seconds(5)))
+    ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); },
+                                std::chrono::seconds(5)))
         << ScreenShows(view->IEBitmap(), 40, 30).message();
   }
   // Where the bitmap does not reach, the view shows its background.
@@ -83,14 +84,16 @@ TEST_F(ViewFixture, UpdatePutsTheFrameOnTheScreenPixelForPixel) {
   view->IEBitmap().Allocate(100, 50, TIEPixelFormat::ie24RGB);
   Paint(view->IEBitmap(), 4);
   view->Update();
-  ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); },
+                              std::chrono::seconds(5)));
   EXPECT_EQ(TestDisplay().Capture(40 + 319, 30 + 199, 1, 1).Pixel(0, 0),
             (std::array<std::uint8_t, 3>{0, 0, 255}));
 }
 
 TEST_F(ViewFixture, ALockedFormShowsTheFrameOnlyAtTheUnlock) {
   view->Update();
-  ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); },
+                              std::chrono::seconds(5)));
   auto before = TestDisplay().Capture(40, 30, 320, 200);
 
   ASSERT_TRUE(LockWindowUpdate(form->Handle()));
@@ -101,7 +104,8 @@ TEST_F(ViewFixture, ALockedFormShowsTheFrameOnlyAtTheUnlock) {
   EXPECT_EQ(TestDisplay().Capture(40, 30, 320, 200).Pixels, before.Pixels);
 
   ASSERT_TRUE(LockWindowUpdate(0));
-  ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); },
+                              std::chrono::seconds(5)));
 }
 
 // Keys go to the visible view (it has the focus), clicks too.

@@ -6,16 +6,24 @@
 #include <cstring>
 #include <memory>
 
+#include "support/TempEnv.h"
+
 namespace qv::test {
 
 namespace {
 
+std::unique_ptr<TempEnv> gHome;
 std::unique_ptr<XServer> gServer;
 std::unique_ptr<XDisplay> gDisplay;
 
 class PrivateDisplayEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // A temporary home: nothing the library or its fonts write lands in the user's.
+    gHome = std::make_unique<TempEnv>();
+    // No cursor theme: the server's own cursor font draws the pointer
+    // shapes, the same on every machine.
+    gHome->SetVariable("XCURSOR_PATH", gHome->Root() + "/no-cursor-themes");
     const char* noShm = std::getenv("QV_TEST_NO_SERVER_SHM");
     gServer = std::make_unique<XServer>(kScreenWidth, kScreenHeight,
                                         !(noShm && std::strcmp(noShm, "1") == 0));
@@ -25,6 +33,7 @@ class PrivateDisplayEnvironment : public ::testing::Environment {
   void TearDown() override {
     gDisplay.reset();
     gServer.reset();
+    gHome.reset();
   }
 };
 

@@ -7,6 +7,7 @@
 #include "PrivateDisplay.h"
 #include "platform/core/System.h"
 #include "platform/ui/Controls.h"
+#include "support/Poll.h"
 
 namespace qv {
 namespace {
@@ -61,6 +62,35 @@ TEST_F(TimerFixture, ATickNeverOverlapsAnother) {
   RunLoop();
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(deepest, 1);
+}
+
+// A handler that has started a new period and then waits in a nested loop
+// (the show reports an error in a modal box after re-arming) lets the
+// ticks go on inside it.
+TEST_F(TimerFixture, TicksRunInsideAHandlerThatStartedANewPeriod) {
+  TTimer timer(form);
+  int ticks = 0, nested = 0;
+  bool inFirst = false;
+  timer.Interval(1);
+  timer.OnTimer = [&](TObject*) {
+    if (inFirst) ++nested;
+    if (++ticks > 1) return;
+    timer.Enabled(false);
+    timer.Enabled(true);  // a new period, as before an error box
+    inFirst = true;
+    test::WaitUntil(
+        [&] {
+          application.ProcessMessages();
+          return nested >= 3;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1));
+    inFirst = false;
+    timer.Enabled(false);
+    Stop();
+  };
+  timer.Enabled(true);
+  RunLoop();
+  EXPECT_GE(nested, 3);
 }
 
 // Enabling starts a new period: disabled and enabled again at about 60 ms,

@@ -21,6 +21,7 @@ struct TGifInput {
 int GifRead(GifFileType* gif, GifByteType* out, int length) {
   auto* in = static_cast<TGifInput*>(gif->UserData);
   std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), in->size - in->pos);
+  if (n == 0) return 0;
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
   return static_cast<int>(n);

@@ -40,11 +40,15 @@ class TFileHandle {
 };
 
 TPictureBytes ReadWholeFile(const String& path) {
-  TFileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a pipe named like a picture cannot hang the load;
+  // only regular files are read.
+  TFileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) CannotOpen(path, errno);
   struct stat info;
   if (fstat(file.Get(), &info) != 0) CannotOpen(path, errno);
   if (S_ISDIR(info.st_mode)) CannotOpen(path, EISDIR);
+  if (!S_ISREG(info.st_mode))
+    throw EIEError("Cannot open file \"" + path + "\": Not a regular file");
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > PictureByteLimit())
     throw EIEError("The file \"" + path + "\" is too large to load");
   auto bytes = std::make_shared<std::vector<std::uint8_t>>();

@@ -22,16 +22,16 @@ int AspectSide(std::int64_t oldSide, std::int64_t newOther, std::int64_t oldOthe
   return static_cast<int>(v);
 }
 
-// Whole percentages rising from 0, each at most once, in order.
+// Whole percentages rising from 0, each once, in order.
 class TProgress {
  public:
   TProgress(TObject* sender, const TIEProgressEvent& event) : FSender(sender), FEvent(event) {}
   void Report(std::int64_t done, std::int64_t total) {
     if (!FEvent) return;
-    int per = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-    if (per <= FLast) return;
-    FLast = per;
-    FEvent(FSender, per);
+    const int per = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+    // Rows finish in batches; every percentage passed is still reported, so
+    // a handler that acts on multiples of 5 sees each of them.
+    while (FLast < per) FEvent(FSender, ++FLast);
   }
 
  private:

@@ -73,16 +73,24 @@ class TJpegSource : public TPictureSource {
         std::min<std::size_t>(PictureByteLimit(), static_cast<std::size_t>(LONG_MAX)));
     FCmyk = FInfo.jpeg_color_space == JCS_CMYK || FInfo.jpeg_color_space == JCS_YCCK;
     FInfo.out_color_space = FCmyk ? JCS_CMYK : JCS_RGB;
-    if (!Start()) Fail();
+    if (!CalcDimensions()) Fail();
     FWidth = static_cast<int>(FInfo.output_width);
     FHeight = static_cast<int>(FInfo.output_height);
-    if (FInfo.output_components != (FCmyk ? 4 : 3))
-      throw EIEError("Unsupported JPEG colour layout");
-    if (FCmyk) FCmykRow.reset(new std::uint8_t[static_cast<std::size_t>(FWidth) * 4]);
   }
   int Orientation() const { return FOrientation; }
 
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
+    if (!FStarted) {
+      // Started on the first read: a progressive file decodes all its scans
+      // here, which the load itself need not wait for.
+      if (!Start()) Fail();
+      FStarted = true;
+      if (FInfo.output_components != (FCmyk ? 4 : 3) ||
+          static_cast<int>(FInfo.output_width) != FWidth ||
+          static_cast<int>(FInfo.output_height) != FHeight)
+        throw EIEError("Damaged JPEG file: unsupported colour layout");
+      if (FCmyk) FCmykRow.reset(new std::uint8_t[static_cast<std::size_t>(FWidth) * 4]);
+    }
     for (int i = 0; i < count; ++i, dest += stride) {
       if (FInfo.output_scanline >= FInfo.output_height)
         throw EIEError("Read past the end of the picture");
@@ -101,6 +109,11 @@ class TJpegSource : public TPictureSource {
     for (jpeg_saved_marker_ptr m = FInfo.marker_list; m; m = m->next)
       if (m->marker == JPEG_APP0 + 1 && FOrientation == 1)
         FOrientation = ExifOrientation(m->data, m->data_length);
+    return true;
+  }
+  bool CalcDimensions() {
+    if (setjmp(FErrors.jump)) return false;
+    jpeg_calc_output_dimensions(&FInfo);
     return true;
   }
   bool Start() {
@@ -138,6 +151,7 @@ class TJpegSource : public TPictureSource {
   jpeg_decompress_struct& FInfo;
   TJpegErrors& FErrors;
   bool FCmyk = false;
+  bool FStarted = false;
   int FOrientation = 1;
   std::unique_ptr<std::uint8_t[]> FCmykRow;
 };

@@ -25,6 +25,7 @@ tmsize_t TiffRead(thandle_t h, void* out, tmsize_t length) {
   auto* in = static_cast<TTiffInput*>(h);
   if (length < 0 || in->pos > in->size) return 0;
   std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), in->size - in->pos);
+  if (n == 0) return 0;
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
   return static_cast<tmsize_t>(n);

@@ -1,4 +1,5 @@
 #include <X11/Xatom.h>
+#include <X11/cursorfont.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,12 +98,24 @@ TForm* FormOfWindow(HWND window) {
 void ApplyCursor(TForm& form) {
   auto* window = static_cast<Fl_Window*>(form.Internals().Widget);
   if (!window->shown()) return;
-  Fl_Cursor cursor = FL_CURSOR_DEFAULT;
-  if (gCursorCount < 0)
-    cursor = FL_CURSOR_NONE;
-  else if (Screen && Screen->Cursor() == TCursor::crHourGlass)
-    cursor = FL_CURSOR_WAIT;
-  window->cursor(cursor);
+  // Set on the X window directly: FLTK's wait cursor comes from a cursor
+  // theme, which a bare server may lack.
+  static Cursor hourglass = 0, blank = 0;
+  Cursor cursor = None;  // the parent's: the default pointer
+  if (gCursorCount < 0) {
+    if (!blank) {
+      static const char noBits[1] = {0};
+      Pixmap empty = XCreateBitmapFromData(fl_display, fl_xid(window), noBits, 1, 1);
+      XColor black{};
+      blank = XCreatePixmapCursor(fl_display, empty, empty, &black, &black, 0, 0);
+      XFreePixmap(fl_display, empty);
+    }
+    cursor = blank;
+  } else if (Screen && Screen->Cursor() == TCursor::crHourGlass) {
+    if (!hourglass) hourglass = XCreateFontCursor(fl_display, XC_watch);
+    cursor = hourglass;
+  }
+  XDefineCursor(fl_display, fl_xid(window), cursor);
   XFlush(fl_display);
 }
 

@@ -93,9 +93,11 @@ class TForm : public TControl {
   TCloseQueryEvent OnCloseQuery;
 };
 
-// A timer on the message loop. Enabling starts a new period of Interval ms;
-// a tick never overlaps another (the handler runs to its end first, and a
-// tick that falls due inside it waits until it has ended).
+// A timer on the message loop. Enabling starts a new period of Interval ms.
+// A tick never overlaps another: a tick that falls due while the handler
+// runs a nested loop waits until the handler has ended, unless the handler
+// itself started a new period (disabled and enabled the timer, as the show's
+// tick does before it reports an error in a modal box).
 class TTimer : public TObject {
  public:
   explicit TTimer(TForm* owner);
@@ -110,6 +112,7 @@ class TTimer : public TObject {
 
  private:
   void Arm();
+  void ArmQuietly();
   void Disarm();
   static void Fire(int fd, void* self);
   TForm* FOwner;
@@ -117,6 +120,7 @@ class TTimer : public TObject {
   bool FEnabled = false;
   bool FArmed = false;
   bool FInTick = false;
+  bool FRearmedInTick = false;  // the running handler started a new period
   std::uint32_t FInterval = 1000;
 };
 

@@ -71,6 +71,10 @@ class FormWindow : public Fl_Window {
       }
       case FL_MOVE:
       case FL_DRAG: {
+        // FLTK also reports the pointer as moved when the focus changes (a
+        // shown window, a keyboard grab); only the pointer's own motion is
+        // a move.
+        if (fl_xevent && fl_xevent->type != MotionNotify) return 1;
         // A pressed control follows the pointer until release, as with a
         // captured mouse.
         TControl* target = FPressed ? FPressed : ControlAt(Fl::event_x(), Fl::event_y());

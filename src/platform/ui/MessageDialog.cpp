@@ -17,14 +17,14 @@ namespace qv::ui {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
   const char* Label;
   int Answer;
 };
 
 // The buttons of a button set, and the answer of Escape (0 = Escape does
 // nothing): Cancel where there is one, OK when it stands alone.
-std::vector<ButtonSpec> ButtonsOf(std::uint32_t flags, int& escapeAnswer) {
+std::vector<ButtonChoice> ButtonsOf(std::uint32_t flags, int& escapeAnswer) {
   switch (flags & 0x0F) {
     case MB_OKCANCEL:
       escapeAnswer = IDCANCEL;
@@ -109,11 +109,11 @@ class DialogWindow : public Fl_Double_Window {
 
 int ShowMessageDialog(HWND owner, const String& text, const String& caption, std::uint32_t flags) {
   int escapeAnswer = 0;
-  std::vector<ButtonSpec> specs = ButtonsOf(flags, escapeAnswer);
+  std::vector<ButtonChoice> choices = ButtonsOf(flags, escapeAnswer);
   Display* display = DisplayOrNull();
   if (!display) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return escapeAnswer ? escapeAnswer : specs.back().Answer;
+    return escapeAnswer ? escapeAnswer : choices.back().Answer;
   }
 
   // Size from the text, wrapped at a readable width.
@@ -126,7 +126,7 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
   const char* icon = IconOf(flags, iconColor);
   const int margin = 16, iconSize = icon ? 44 : 0, buttonW = 90, buttonH = 28;
   int width = margin + iconSize + (icon ? margin : 0) + textW + margin;
-  int buttonsW = static_cast<int>(specs.size()) * (buttonW + 8) - 8;
+  int buttonsW = static_cast<int>(choices.size()) * (buttonW + 8) - 8;
   if (width < buttonsW + 2 * margin) width = buttonsW + 2 * margin;
   int height = margin + std::max(textH, iconSize) + margin + buttonH + margin;
 
@@ -143,15 +143,15 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
   new TextBox(margin + iconSize + (icon ? margin : 0), margin, textW, std::max(textH, iconSize),
               text);
   int bx = (width - buttonsW) / 2, by = height - margin - buttonH;
-  for (const auto& spec : specs) {
-    auto* button = new Fl_Button(bx, by, buttonW, buttonH, spec.Label);
+  for (const auto& choice : choices) {
+    auto* button = new Fl_Button(bx, by, buttonW, buttonH, choice.Label);
     button->callback(
         [](Fl_Widget* widget, void* answer) {
           static_cast<DialogWindow*>(widget->window())
               ->Finish(static_cast<int>(reinterpret_cast<std::intptr_t>(answer)));
         },
-        reinterpret_cast<void*>(static_cast<std::intptr_t>(spec.Answer)));
-    window.Buttons.emplace_back(button, spec.Answer);
+        reinterpret_cast<void*>(static_cast<std::intptr_t>(choice.Answer)));
+    window.Buttons.emplace_back(button, choice.Answer);
     bx += buttonW + 8;
   }
   window.end();
@@ -185,7 +185,7 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
   window.Buttons.front().first->take_focus();
   while (window.shown()) Fl::wait();
   XSync(display, False);  // the box is gone from the screen when the call returns
-  return window.Answer ? window.Answer : (escapeAnswer ? escapeAnswer : specs.back().Answer);
+  return window.Answer ? window.Answer : (escapeAnswer ? escapeAnswer : choices.back().Answer);
 }
 
 }  // namespace qv::ui

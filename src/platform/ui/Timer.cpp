@@ -16,10 +16,10 @@ namespace qv {
 namespace {
 
 void SetClock(int fd, std::uint32_t milliseconds) {
-  itimerspec spec{};
-  spec.it_value.tv_sec = milliseconds / 1000;
-  spec.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  timerfd_settime(fd, 0, &spec, nullptr);  // one period; zero disarms
+  itimerspec period{};
+  period.it_value.tv_sec = milliseconds / 1000;
+  period.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  timerfd_settime(fd, 0, &period, nullptr);  // one period; zero disarms
   std::uint64_t expirations;
   while (read(fd, &expirations, sizeof expirations) > 0) {
   }
@@ -56,6 +56,11 @@ void TTimer::Interval(std::uint32_t milliseconds) {
 }
 
 void TTimer::Arm() {
+  if (FInTick) FRearmedInTick = true;
+  ArmQuietly();
+}
+
+void TTimer::ArmQuietly() {
   if (FInterval == 0) {  // a zero interval never ticks
     Disarm();
     return;
@@ -75,22 +80,25 @@ void TTimer::Fire(int, void* self) {
   if (read(timer->FClock, &expirations, sizeof expirations) <= 0) return;
   timer->FArmed = false;
   if (!timer->FEnabled) return;
-  if (timer->FInTick) {
+  if (timer->FInTick && !timer->FRearmedInTick) {
     // Due while its own handler runs a nested loop: waits for a new period.
-    timer->Arm();
+    timer->ArmQuietly();
     return;
   }
   std::exception_ptr error;
+  const bool outerInTick = timer->FInTick, outerRearmed = timer->FRearmedInTick;
   timer->FInTick = true;
+  timer->FRearmedInTick = false;
   try {
     if (timer->OnTimer) timer->OnTimer(timer);
   } catch (...) {
     error = std::current_exception();
   }
-  timer->FInTick = false;
+  timer->FInTick = outerInTick;
+  timer->FRearmedInTick = outerRearmed;
   // The next period starts when the handler has ended, unless the handler
   // started one itself by enabling the timer again.
-  if (timer->FEnabled && !timer->FArmed) timer->Arm();
+  if (timer->FEnabled && !timer->FArmed) timer->ArmQuietly();
   // The error report comes after the tick, so ticks go on while it is open.
   if (error) ui::Guard([&] { std::rethrow_exception(error); });
 }

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The picture engine's benchmark: generates panoramas (8000x1200, 16000x2400
+# and 40000x4000 JPEG, 16000x2400 PNG), then measures load plus resample to
+# 1080 rows high with both filters, and in the same run the same work by
+# ImageMagick, libvips and Pillow (and a plain libjpeg-turbo decode, djpeg),
+# printing each tool's time and peak memory and our ratio to each.
+#
+#   bash bench/picture/run.sh [build-dir]     (default: build-bench)
+#
+# QV_BENCH_RUNS (default 3): runs per measurement; the fastest counts, since
+# other work on the machine only ever adds time. Results also go to
+# <build-dir>/bench-picture.md as a Markdown table. Pillow is the Debian one
+# (/usr/bin/python3 with python3-pil), whatever python3 comes first on PATH.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build-bench}
+runs=${QV_BENCH_RUNS:-3}
+height=1080
+
+bash "$root/scripts/setup.sh"  # the anchor tools come from Debian's packages
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null
+cmake --build "$build" -j"${QV_JOBS:-2}" --target qv-picgen qv-picture-bench
+picgen="$build/bin/qv-picgen"
+ours="$build/bin/qv-picture-bench"
+
+work="$build/bench-picture"
+mkdir -p "$work"
+# ImageMagick's Debian policy caps pictures at 16K pixels a side and 256 MiB;
+# the benchmark lifts the caps so it measures the work, not the policy.
+mkdir -p "$work/magick"
+cat >"$work/magick/policy.xml" <<'XML'
+<policymap>
+  <policy domain="resource" name="memory" value="16GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+  <policy domain="resource" name="width" value="1MP"/>
+  <policy domain="resource" name="height" value="1MP"/>
+  <policy domain="resource" name="area" value="16GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+XML
+export MAGICK_CONFIGURE_PATH="$work/magick"
+
+inputs=(mountains-8000x1200.jpg mountains-16000x2400.jpg mountains-40000x4000.jpg
+        mountains-16000x2400.png)
+for name in "${inputs[@]}"; do
+  if [ ! -s "$work/$name" ]; then
+    size=${name#mountains-}
+    size=${size%.*}
+    echo "generating $name"
+    "$picgen" scene mountains "${size%x*}" "${size#*x}" "$work/$name"
+  fi
+done
+
+# measure <label> <command...>: prints "seconds peak-KiB" of the fastest run.
+measure() {
+  local best_t="" best_m=""
+  for _ in $(seq "$runs"); do
+    local out
+    if ! /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" >/dev/null 2>&1; then
+      echo "failed"
+      return
+    fi
+    out=$(tail -1 "$work/time.txt")
+    local t=${out% *} m=${out#* }
+    if [ -z "$best_t" ] || awk "BEGIN{exit !($t < $best_t)}"; then best_t=$t; fi
+    if [ -z "$best_m" ] || [ "$m" -lt "$best_m" ]; then best_m=$m; fi
+  done
+  echo "$best_t $best_m"
+}
+
+pil() {  # file filter height
+  /usr/bin/python3 - "$@" <<'PY'
+import sys
+from PIL import Image
+Image.MAX_IMAGE_PIXELS = None
+path, name, height = sys.argv[1], sys.argv[2], int(sys.argv[3])
+im = Image.open(path)
+im.load()
+w = im.width * height // im.height
+im.resize((w, height), getattr(Image, name))
+PY
+}
+export -f pil
+
+report="$build/bench-picture.md"
+{
+  echo "| picture | work | tool | seconds | peak MiB | ours / tool (time) | ours / tool (memory) |"
+  echo "|---|---|---|---|---|---|---|"
+} >"$report"
+
+row() {  # picture work tool result ours-result
+  local t=${4% *} m=${4#* } ot=${5% *} om=${5#* }
+  local rt rm
+  rt=$(awk "BEGIN{printf \"%.2f\", $ot / $t}")
+  rm=$(awk "BEGIN{printf \"%.2f\", $om / $m}")
+  printf "%-26s %-8s %-22s %7.2f s %8.0f MiB   ours/tool: time %s, memory %s\n" \
+    "$1" "$2" "$3" "$t" "$(awk "BEGIN{print $m/1024}")" "$rt" "$rm"
+  echo "| $1 | $2 | $3 | $t | $(awk "BEGIN{printf \"%.0f\", $m/1024}") | $rt | $rm |" >>"$report"
+}
+
+echo
+echo "load + resample to $height rows; fastest of $runs runs; peak resident memory"
+for name in "${inputs[@]}"; do
+  file="$work/$name"
+  h=$(/usr/bin/python3 -c "from PIL import Image; Image.MAX_IMAGE_PIXELS=None; print(Image.open('$file').height)")
+  scale=$(awk "BEGIN{printf \"%.6f\", $height / $h}")
+  for kind in lanczos linear; do
+    mine=$(measure "$ours" "$file" "$kind" "$height")
+    if [ "$mine" = failed ]; then echo "$name $kind: our engine failed"; exit 1; fi
+    row "$name" "$kind" "ours" "$mine" "$mine"
+    if [ $kind = lanczos ]; then
+      im=$(measure convert "$file" -filter Lanczos -resize "x$height" null:)
+      vips=$(measure vips resize "$file" "$work/out.v" "$scale" --kernel lanczos3)
+      pillow=$(measure bash -c "pil '$file' LANCZOS $height")
+    else
+      im=$(measure convert "$file" -filter Triangle -resize "x$height" null:)
+      vips=$(measure vips resize "$file" "$work/out.v" "$scale" --kernel linear)
+      pillow=$(measure bash -c "pil '$file' BILINEAR $height")
+    fi
+    [ "$im" != failed ] && row "$name" "$kind" "ImageMagick convert" "$im" "$mine"
+    [ "$vips" != failed ] && row "$name" "$kind" "libvips resize" "$vips" "$mine"
+    [ "$pillow" != failed ] && row "$name" "$kind" "Pillow resize" "$pillow" "$mine"
+    case $name in
+      *.jpg)
+        dj=$(measure djpeg -outfile /dev/null "$file")
+        [ "$dj" != failed ] && row "$name" "$kind" "djpeg (decode only)" "$dj" "$mine"
+        ;;
+    esac
+  done
+done
+rm -f "$work/out.v"
+echo
+echo "Markdown table: $report"
