@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ui/FltkInternals.h"
 
@@ -21,6 +24,30 @@ bool ShmWanted(Display* display) {
 }
 
 int ShiftOf(unsigned long mask) { return mask ? std::countr_zero(mask) : 0; }
+
+// R G B bytes to the usual visual's 32-bit pixels (0x00RRGGBB), four at a
+// time with one byte shuffle. Returns how many pixels it converted; it never
+// reads past the row, so the caller converts the last few.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) int RgbToXrgbShuffled(const std::uint8_t* source,
+                                                       std::uint32_t* out, int columns) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  int col = 0;
+  // A load takes 16 bytes for the 12 it converts: stop while 16 remain.
+  for (; col + 6 <= columns; col += 4) {
+    __m128i rgb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + col * 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + col), _mm_shuffle_epi8(rgb, order));
+  }
+  return col;
+}
+bool HaveShuffle() {
+  static const bool have = __builtin_cpu_supports("ssse3");
+  return have;
+}
+#else
+int RgbToXrgbShuffled(const std::uint8_t*, std::uint32_t*, int) { return 0; }
+bool HaveShuffle() { return false; }
+#endif
 
 }  // namespace
 
@@ -126,6 +153,11 @@ void FramePresenter::Convert(const TIEBitmap& bitmap, std::uint32_t background) 
       auto* out = reinterpret_cast<std::uint32_t*>(FImage->data + static_cast<size_t>(row) *
                                                                       FImage->bytes_per_line);
       int col = 0;
+      if (rs == 16 && gs == 8 && bs == 0 && std::endian::native == std::endian::little &&
+          HaveShuffle()) {
+        col = RgbToXrgbShuffled(source, out, columns);
+        source += static_cast<size_t>(col) * 3;
+      }
       if (rs == 16 && gs == 8 && bs == 0) {
         // The usual visual: R G B bytes read as one word, reversed, and
         // shifted are the pixel. The row's last pixel is read byte by byte,
