@@ -176,5 +176,32 @@ TEST_F(StringListFileTest, ReadingIsBounded) {
   EXPECT_EQ(ReadWholeFile(FileName(), 5000).size(), 5000u);
 }
 
+// A small file of nothing but line breaks would otherwise become millions of
+// entries: 1048576 lines load, one more is refused and the list stays.
+TEST_F(StringListFileTest, LineCountIsBounded) {
+  constexpr int MaxLines = 1024 * 1024;
+  // Every kind of line end, and a last line without one.
+  const String pattern = "a\r\n\r\n\rb\n";  // four lines
+  String text;
+  for (int i = 0; i < MaxLines / 4 - 1; ++i) text += pattern;
+  text += "\r\n\r\n\rlast";  // four more
+  WriteFileBytes(FileName(), text);
+  TStringList list;
+  list.LoadFromFile(FileName());
+  EXPECT_EQ(list.Count(), MaxLines);
+  EXPECT_EQ(list[MaxLines - 1], "last");
+
+  WriteFileBytes(FileName(), text + "\n");  // ends the last line: no line more
+  list.LoadFromFile(FileName());
+  EXPECT_EQ(list.Count(), MaxLines);
+  WriteFileBytes(FileName(), text + "\nx");
+  list.Clear();
+  list.Add("kept");
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception);
+  EXPECT_EQ(list.Items(), std::vector<String>{"kept"});
+  WriteFileBytes(FileName(), String(MaxLines + 1, '\n'));
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception);
+}
+
 }  // namespace
 }  // namespace qv
