@@ -159,6 +159,27 @@ TEST_F(StringListFileTest, SaveThroughALinkKeepsTheLink) {
   EXPECT_EQ(ReadFileBytes(target), "new\r\n");
 }
 
+// A link whose file is missing (absolute or relative) gets that file; the
+// link itself stays.
+TEST_F(StringListFileTest, SaveThroughADanglingLinkCreatesItsFile) {
+  const std::pair<String, String> links[] = {
+      {Env.Home() + "/absolute-list.txt", Env.Home() + "/absolute-list.txt"},
+      {"relative-list.txt", Env.Root() + "/relative-list.txt"},
+  };
+  for (const auto& [linkText, target] : links) {
+    SCOPED_TRACE(linkText);
+    ::unlink(FileName().c_str());
+    ASSERT_EQ(symlink(linkText.c_str(), FileName().c_str()), 0);
+    TStringList list;
+    list.Add("new");
+    list.SaveToFile(FileName());
+    struct stat info {};
+    ASSERT_EQ(lstat(FileName().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFileBytes(target), "new\r\n");
+  }
+}
+
 TEST_F(StringListFileTest, MissingFilesAndFolders) {
   TStringList list;
   list.Add("kept");
