@@ -77,6 +77,10 @@ TEST(FitPathToWidth, TheDriveStaysWhileFoldersRemain) {
 
 TEST(FitPathToWidth, BareNamesAreOnlyCut) {
   EXPECT_EQ(NarrowingForms("lake.jpg"), (std::vector<String>{"lake.jpg", "la...", "l...", "..."}));
+  // A name in UTF-8 loses whole characters ("\xC3\xA9" is two pixels here).
+  EXPECT_EQ(NarrowingForms("/p/\xC3\xA9t\xC3\xA9.png"),
+            (std::vector<String>{"/p/\xC3\xA9t\xC3\xA9.png", "\xC3\xA9t\xC3\xA9.png",
+                                 "\xC3\xA9t...", "\xC3\xA9...", "..."}));
   EXPECT_EQ(NarrowingForms(""), (std::vector<String>{""}));
 }
 
@@ -116,6 +120,18 @@ TEST(FitTextToWidth, Table) {
       {"Hello", 3, "..."},
       {"Hello", 0, "..."},
       {"", 0, ""},
+      // UTF-8 characters go whole ("\xC3\xBC" is one character, two pixels
+      // here); bytes that form no character go one at a time.
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       6, "Gr..."},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e und mehr",
+       8, "Gr\xC3\xBC..."},
+      {"\xE2\x80\x93\xE2\x80\x93", 5, "..."},
+      {"\xF0\x9F\x8C\x84wxyz", 7, "\xF0\x9F\x8C\x84..."},
+      {"ab\xE9\xE9\xE9\xE9x", 6, "ab\xE9..."},  // Latin-1 bytes are no UTF-8
+      {"ab\xA9\xA9\xA9\xA9x", 6, "ab\xA9..."},
   };
   TFixedCanvas canvas;
   for (const auto& c : cases) {
