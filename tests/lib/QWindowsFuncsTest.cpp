@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/QWindowsFuncs.h"
+#include "platform/core/Files.h"
 
 namespace qv {
 namespace {
@@ -65,14 +66,26 @@ TEST(FitPathToWidth, FoldersGoFirstThenTheEndIsCut) {
                            ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
 }
 
+// Drives are a Windows matter: the routines take the separator from
+// DriveDelim, which Linux leaves unused; "C" + DriveDelim stands for "C:".
 TEST(FitPathToWidth, TheDriveStaysWhileFoldersRemain) {
-  EXPECT_EQ(NarrowingForms("C:/Users/Ann/Pictures/Pano/lake.jpg"),
+  const String c = String("C") + DriveDelim;
+  EXPECT_EQ(NarrowingForms(c + "/Users/Ann/Pictures/Pano/lake.jpg"),
             (std::vector<String>{
-                "C:/Users/Ann/Pictures/Pano/lake.jpg", "C:/.../Ann/Pictures/Pano/lake.jpg",
-                "C:/.../Pictures/Pano/lake.jpg", "C:/.../Pano/lake.jpg", "C:/.../lake.jpg",
+                c + "/Users/Ann/Pictures/Pano/lake.jpg", c + "/.../Ann/Pictures/Pano/lake.jpg",
+                c + "/.../Pictures/Pano/lake.jpg", c + "/.../Pano/lake.jpg", c + "/.../lake.jpg",
                 ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
-  EXPECT_EQ(NarrowingForms("C:lake.jpg"),
-            (std::vector<String>{"C:lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+  EXPECT_EQ(NarrowingForms(c + "lake.jpg"),
+            (std::vector<String>{c + "lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+}
+
+// On Linux a colon is part of a name: the name stays whole while folders go.
+TEST(FitPathToWidth, ColonsAreOrdinaryCharacters) {
+  EXPECT_EQ(
+      NarrowingForms("/pics/12:30 lake.jpg"),
+      (std::vector<String>{"/pics/12:30 lake.jpg", "/.../12:30 lake.jpg", ".../12:30 lake.jpg",
+                           "12:30 lake.jpg", "12:30 la...", "12:30 l...", "12:30 ...", "12:30...",
+                           "12:3...", "12:...", "12...", "1...", "..."}));
 }
 
 TEST(FitPathToWidth, BareNamesAreOnlyCut) {
