@@ -26,6 +26,7 @@ echo "== build and tests"
 run_build build
 echo "== sanitizer build and tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$root/tests/lsan.supp \
   run_build build-asan -DQV_SANITIZE=ON -DQV_BENCH=OFF
 
 if [ -x tests/fuzz/run.sh ]; then

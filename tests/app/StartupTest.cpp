@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "support/Poll.h"
 #include "support/Process.h"
@@ -23,11 +24,27 @@ struct StartupTest : TempEnvTest {
   XDisplay display{server.DisplayName()};
   std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
 
+  // Starts a dialog and waits for its window. Another instance of this user
+  // elsewhere on the machine (another test run) makes it end at once, as
+  // it should; then it is started again until the deadline.
   std::unique_ptr<Process> StartDialog() {
-    auto dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
-    auto window = display.WaitForWindow({.Title = kDialogTitle, .Pid = dialog->Pid()}, 30s);
-    EXPECT_TRUE(window) << dialog->Output();
-    return dialog;
+    const auto deadline = std::chrono::steady_clock::now() + 60s * TimeoutScale();
+    for (;;) {
+      auto dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
+      std::optional<XWindow> window;
+      WaitUntil(
+          [&] {
+            window = display.WaitForWindow({.Title = kDialogTitle, .Pid = dialog->Pid()}, 0ms);
+            return window || !dialog->Running();
+          },
+          30s);
+      if (window || dialog->Running() || dialog->ExitCode() != 0 ||
+          std::chrono::steady_clock::now() >= deadline) {
+        EXPECT_TRUE(window) << dialog->Output();
+        return dialog;
+      }
+      std::this_thread::sleep_for(300ms);
+    }
   }
 
   void ExpectEndsWithoutWindow(const std::vector<std::string>& args) {

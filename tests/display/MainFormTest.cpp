@@ -136,6 +136,22 @@ TEST_F(MainFormTest, FirstShowStartsTheTimerOnce) {
   EXPECT_EQ(form->tmrDraw->Interval(), 1000u) << "a second show must not restart the timer";
 }
 
+// The tick that prepares a picture also copies its first frame: when the
+// view appears, its bitmap already holds column 0 (the next tick is a
+// second away).
+TEST_F(MainFormTest, FirstFrameInThePreparingTick) {
+  const TestPicture picture{300, 100, 1};
+  Settings({{"Speed", "1"}}, {Picture("a.bmp", picture)});
+  CreateForm();
+  ASSERT_TRUE(RunUntil([&] { return form->ImageEnView1->Visible(); }));
+  const TIEBitmap& frame = form->ImageEnView1->IEBitmap();
+  const int top = (form->ClientHeight() - picture.Height) / 2;
+  for (int x : {0, 1, 150, 299}) {
+    const std::uint8_t* p = frame.ScanLine(top + 10) + 3 * x;
+    EXPECT_EQ((std::array<std::uint8_t, 3>{p[0], p[1], p[2]}), picture.Pixel(x, 10)) << x;
+  }
+}
+
 TEST_F(MainFormTest, ProgressTextAndPreparedPicture) {
   Settings({{"StretchMode", "2"}}, {Picture("a.bmp", {600, 80, 1, TestPicture::Pattern::Ramp})});
   CreateForm();

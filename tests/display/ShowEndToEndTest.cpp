@@ -309,6 +309,8 @@ TEST_F(ShowTest, PointerMovingAlongOneAxisKeepsTheShow) {
 struct NoPhotosCase {
   const char* name;
   bool emptyList;
+  // Input on the label that ends the show.
+  std::function<void(XDisplay&)> close;
 };
 
 class NoPhotos : public ShowTest, public testing::WithParamInterface<NoPhotosCase> {};
@@ -337,14 +339,16 @@ TEST_P(NoPhotos, ShowsTheNoPhotosText) {
   EXPECT_TRUE(WaitUntil([&] { return labelPixels() > 100; }, 20s))
       << "no text in the label's colour";
   EXPECT_TRUE(show->Running());
+  GetParam().close(*display);
+  EXPECT_TRUE(Ended()) << "input on the label did not end the show";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoPhotos,
-                         testing::Values(NoPhotosCase{"EmptyList", true},
-                                         NoPhotosCase{"NoFileExists", false}),
-                         [](const testing::TestParamInfo<NoPhotosCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoPhotos,
+    testing::Values(NoPhotosCase{"EmptyList", true, [](XDisplay& d) { d.Click(1); }},
+                    NoPhotosCase{"NoFileExists", false,
+                                 [](XDisplay& d) { d.MovePointer(53, 53); }}),
+    [](const testing::TestParamInfo<NoPhotosCase>& info) { return info.param.name; });
 
 // A listed file that exists but cannot be read: one error box, while the
 // previous picture goes on moving; coming back to it reports nothing new.
@@ -368,6 +372,29 @@ TEST_F(ShowTest, UnreadableFileGivesOneErrorBoxWhileTheShowGoesOn) {
   EXPECT_GE(seen.size(), 3u) << "the show stopped behind the error box";
   EXPECT_EQ(windowsOfShow(), 2u) << "more than one error box";
   EXPECT_TRUE(show->Running());
+}
+
+// With UpdateFrequency 1 the next picture comes a minute after the first
+// was prepared, not earlier.
+TEST_F(ShowTest, PictureChangesAfterTheSetMinutes) {
+  const TestPicture a{W + 50, H, 1};
+  const TestPicture b{W + 50, H, 2};
+  Settings({{"UpdateFrequency", "1"}, {"Speed", std::to_string(kSlowSpeed)}});
+  home.WriteFileList({AddPicture("a.bmp", a), AddPicture("b.bmp", b)});
+  StartShow();
+  auto shownId = [&] {
+    const auto column = ShownColumn(display->Capture(), 0);
+    return column ? column->Id : 0;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shownId() == 1; }, 20s));
+  const auto firstSeen = std::chrono::steady_clock::now();
+  // Not test time scaled: the minute is the show's own clock.
+  while (shownId() != 2 && std::chrono::steady_clock::now() - firstSeen < 90s)
+    std::this_thread::sleep_for(50ms);
+  const auto changedAfter = std::chrono::steady_clock::now() - firstSeen;
+  EXPECT_EQ(shownId(), 2);
+  EXPECT_GE(changedAfter, 59s);
+  EXPECT_LE(changedAfter, 65s);
 }
 
 TEST_F(ShowTest, SecondInstanceEndsWithoutAWindow) {

@@ -7,6 +7,7 @@
 #include "Pump.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/KeyCodes.h"
+#include "support/Process.h"
 // Xlib last: its macros clash with GoogleTest's names.
 #include <X11/Xlib.h>
 
@@ -183,19 +184,28 @@ TEST_F(ShowFormFixture, PointerEventsGoToTheControlUnderThePointer) {
   }
 }
 
-// Showing the form, its keyboard grab and focus changes are no pointer
-// moves: only the pointer's own motion is.
-TEST_F(ShowFormFixture, FocusChangesAreNoPointerMoves) {
-  int moves = 0;
-  form->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
+// A form shown under the pointer gets one move at the pointer's place;
+// its keyboard grab and focus changes are no moves; every motion of the
+// pointer is one, also when several arrive before the loop reads them.
+TEST_F(ShowFormFixture, EveryPointerMotionIsAMoveAndNothingElse) {
+  std::vector<std::pair<int, int>> moves;
+  form->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.emplace_back(x, y); };
   FocusedStranger stranger;
+  Xdotool({"mousemove", "200", "150"});
   form->Show();
   stranger.TakeFocus();
   Xdotool({"key", "c"});
   ASSERT_TRUE(PumpUntil([&] { return !keys.empty(); }));
-  EXPECT_EQ(moves, 0);
-  Xdotool({"mousemove", "10", "10"});
-  EXPECT_TRUE(PumpUntil([&] { return moves == 1; }));
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{200, 150}}));
+  moves.clear();
+  // Sent while the loop does not run, read in one go: still three moves.
+  test::Process xdotool(
+      "xdotool", {"mousemove", "10", "10", "mousemove", "110", "12", "mousemove", "12", "60"},
+      {{"DISPLAY", test::PrivateServer().DisplayName()}});
+  ASSERT_EQ(xdotool.WaitForExit(std::chrono::seconds(20)), 0);
+  TestDisplay().Sync();
+  EXPECT_TRUE(PumpUntil([&] { return moves.size() == 3; }));
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{10, 10}, {110, 12}, {12, 60}}));
 }
 
 // Under a debugger the form is an ordinary window: not above the others,

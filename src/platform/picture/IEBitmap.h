@@ -34,7 +34,9 @@ class TIEBitmap {
 
   // New pixels of the given size and format (contents undefined); a size of
   // 0 in either direction or ienull frees the pixels. Throws EIEError when the
-  // size cannot be had.
+  // size cannot be had: a negative side, a side over 2^20 pixels, or a
+  // buffer larger than the machine's physical memory (checked before any
+  // allocation, in 64-bit arithmetic).
   void Allocate(int width, int height, TIEPixelFormat format);
   void FreeImage();
   void Fill(TColor color);

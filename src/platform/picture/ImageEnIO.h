@@ -13,8 +13,12 @@ class TImageEnIO {
   // Loads the file into the attached bitmap as 24-bit RGB (alpha composed
   // over black, EXIF orientation applied). A file that cannot be opened
   // raises EIEError "Cannot open file \"<path>\": <reason>"; a damaged file
-  // raises EIEError with a clear message; an extension without a decoder
-  // raises nothing and leaves the bitmap unchanged.
+  // raises EIEError "Cannot read the picture \"<path>\": <what is wrong>";
+  // an extension without a decoder raises nothing and leaves the bitmap
+  // unchanged (the file is not even opened). The header is read here; the
+  // rows may be decoded later, when the next step asks for them, so damage
+  // past the header can surface from that step (resample, canvas resize,
+  // pixel access) with the same message.
   void LoadFromFileW(const WideString& fileName);
 
  private:

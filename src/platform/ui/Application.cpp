@@ -35,12 +35,45 @@ Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
 
 }  // namespace
 
+namespace {
+
+std::vector<PointerMotion> gMotions;
+constexpr size_t kMaxMotions = 1024;
+
+// Sees every X event before FLTK does. FLTK merges the pointer motions it
+// reads in one go into one move and also reports moves when the focus
+// changes; the server's own motion events are kept here, each one.
+int RecordPointerMotion(void* event, void*) {
+  const auto* xevent = static_cast<XEvent*>(event);
+  if (xevent->type == MotionNotify) {
+    if (gMotions.size() >= kMaxMotions) gMotions.erase(gMotions.begin());
+    gMotions.push_back({xevent->xmotion.window, xevent->xmotion.x, xevent->xmotion.y});
+  }
+  return 0;  // FLTK handles it as usual
+}
+
+}  // namespace
+
+void QueuePointerMotion(Window window, int x, int y) {
+  if (gMotions.size() >= kMaxMotions) gMotions.erase(gMotions.begin());
+  gMotions.push_back({window, x, y});
+}
+
+std::vector<PointerMotion> TakePointerMotions(Window window) {
+  std::vector<PointerMotion> taken;
+  std::vector<PointerMotion> others;
+  for (const auto& motion : gMotions) (motion.Target == window ? taken : others).push_back(motion);
+  gMotions = std::move(others);
+  return taken;
+}
+
 Display* DisplayOrNull() {
   if (!fl_display) {
     // Opened here rather than by FLTK, whose failure ends the process.
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     fl_open_display(display);
+    Fl::add_system_handler(RecordPointerMotion, nullptr);
   }
   return fl_display;
 }
@@ -116,7 +149,8 @@ void ApplyCursor(TForm& form) {
     cursor = hourglass;
   }
   XDefineCursor(fl_display, fl_xid(window), cursor);
-  XFlush(fl_display);
+  // Waits for the server: the pointer has its new shape when this returns.
+  XSync(fl_display, False);
 }
 
 void ApplyCursorToAll() {

@@ -73,6 +73,16 @@ void DeferPaint(TControl& control);
 void ForgetDeferred(TControl& control);
 void PresentDeferred();
 
+// The pointer motions the server reported for a window (in its
+// coordinates) since the last call, oldest first.
+struct PointerMotion {
+  ::Window Target;
+  int X, Y;
+};
+std::vector<PointerMotion> TakePointerMotions(Window window);
+// Adds a motion of the platform's own (a window shown under the pointer).
+void QueuePointerMotion(Window window, int x, int y);
+
 // The system's cursor display count (ShowCursor).
 int& CursorCount();
 

@@ -70,28 +70,51 @@ class FormWindow : public Fl_Window {
         return 1;
       }
       case FL_MOVE:
-      case FL_DRAG: {
-        // FLTK also reports the pointer as moved when the focus changes (a
-        // shown window, a keyboard grab); only the pointer's own motion is
-        // a move.
-        if (fl_xevent && fl_xevent->type != MotionNotify) return 1;
-        // A pressed control follows the pointer until release, as with a
-        // captured mouse.
-        TControl* target = FPressed ? FPressed : ControlAt(Fl::event_x(), Fl::event_y());
-        if (target && !target->Internals().Passive()) return Fl_Window::handle(event);
-        if (!target) target = &FForm;
-        if (target->OnMouseMove) {
-          int x = Fl::event_x() - (target == &FForm ? 0 : target->Left());
-          int y = Fl::event_y() - (target == &FForm ? 0 : target->Top());
-          TShiftState shift = ShiftOf(Fl::event_state());
-          ui::Guard([target, shift, x, y] { target->OnMouseMove(target, shift, x, y); });
-        }
-        return 1;
-      }
+      case FL_DRAG:
+        // Each motion the server reported, in order; a move FLTK reports
+        // without one (a focus change) is none.
+        return DeliverMoves() ? Fl_Window::handle(event) : 1;
       default:
         return Fl_Window::handle(event);
     }
   }
+
+  // Hands the pending pointer motions to the controls under them (or the
+  // form); true when one was over a control that FLTK handles itself.
+  bool DeliverMoves() {
+    bool passOn = false;
+    TShiftState shift = ShiftOf(Fl::event_state());
+    for (const auto& motion : ui::TakePointerMotions(fl_xid(this))) {
+      // A pressed control follows the pointer until release, as with a
+      // captured mouse.
+      TControl* target = FPressed ? FPressed : ControlAt(motion.X, motion.Y);
+      if (target && !target->Internals().Passive()) {
+        passOn = true;
+        continue;
+      }
+      if (!target) target = &FForm;
+      if (!target->OnMouseMove) continue;
+      int x = motion.X - (target == &FForm ? 0 : target->Left());
+      int y = motion.Y - (target == &FForm ? 0 : target->Top());
+      ui::Guard([target, shift, x, y] { target->OnMouseMove(target, shift, x, y); });
+    }
+    return passOn;
+  }
+
+  // A window that appears under the pointer gets a move at the pointer's
+  // place, from the loop, as on the system the program was made for.
+  void MoveUnderPointer() {
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask;
+    if (!XQueryPointer(fl_display, fl_xid(this), &root, &child, &rootX, &rootY, &x, &y, &mask))
+      return;
+    if (x < 0 || y < 0 || x >= w() || y >= h()) return;
+    ui::QueuePointerMotion(fl_xid(this), x, y);
+    Fl::add_timeout(0.0, DeliverQueuedMoves, this);
+  }
+  static void DeliverQueuedMoves(void* window) { static_cast<FormWindow*>(window)->DeliverMoves(); }
+  ~FormWindow() override { Fl::remove_timeout(DeliverQueuedMoves, this); }
 
   // The topmost visible control under a point in client coordinates.
   TControl* ControlAt(int x, int y) {
@@ -349,6 +372,7 @@ void TForm::Show() {
   }
   Fl::focus(window);
   ui::ApplyCursor(*this);
+  window->MoveUnderPointer();
   if (OnShow) ui::Guard([this] { OnShow(this); });
 }
 
