@@ -33,6 +33,13 @@ RgbImage RenderScene(const std::string& name, int width, int height) {
   if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxPixels)
     throw std::invalid_argument("scene size must be at least 1 x 1 and at most 2^28 pixels, not " +
                                 std::to_string(width) + " x " + std::to_string(height));
+  // Coordinates are floats in picture heights: far beyond this ratio their
+  // steps grow coarser than a building, and the city's skyline would never
+  // reach its end.
+  constexpr long long kMaxAspect = 16384;
+  if (static_cast<long long>(width) > kMaxAspect * height)
+    throw std::invalid_argument("scene size must be at most 16384 times as wide as high, not " +
+                                std::to_string(width) + " x " + std::to_string(height));
   for (const SceneEntry& s : kScenes)
     if (name == s.name) return s.paint(width, height);
   throw std::invalid_argument("unknown scene \"" + name + "\"");

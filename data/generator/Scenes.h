@@ -12,8 +12,8 @@ namespace qvgen {
 // Names of the scenes RenderScene knows ("mountains", "lake", ...).
 std::vector<std::string> SceneNames();
 
-// Paints a scene at any size (at least 1 x 1). Unknown names throw
-// std::invalid_argument.
+// Paints a scene at any size from 1 x 1 up to 2^28 pixels and 16384:1.
+// Unknown names and other sizes throw std::invalid_argument.
 RgbImage RenderScene(const std::string& name, int width, int height);
 
 // One picture shipped with the program: which scene, its size, and its file

@@ -57,7 +57,16 @@ void TSettings::Load() {
 
 void TSettings::Save() {
   TRegistry reg(KEY_ALL_ACCESS);
-  if (!reg.OpenKey(SettingsRegistryKey, true)) return;
+  if (!reg.OpenKey(SettingsRegistryKey, true)) {
+    // A settings file that cannot be read or written must not pass for a
+    // save: the error goes to the caller like a failed write, and nothing
+    // is written, the photo list included.
+    if (!reg.LastError().empty()) {
+      throw ERegistryException(String("Failed to create key ") + SettingsRegistryKey + ": " +
+                               reg.LastError());
+    }
+    return;
+  }
 
   // A failed write leaves here on purpose: the caller's error report shows it.
   reg.WriteString("StretchMode", IntToStr(StretchMode));

@@ -41,9 +41,11 @@ class TSettings : public TObject {
   // the shipped pictures. Does nothing at all when the key is missing. May
   // show "Error loading your file list!".
   void Load();
-  // Writes the five values and the photo list (atomically). A failed
-  // registry write leaves as ERegistryException; a list that cannot be
-  // written shows "Error saving your file list!" and keeps the old file.
+  // Writes the five values and the photo list (atomically). A settings key
+  // that cannot be opened or created because the settings file cannot be
+  // read or written, and a failed registry write, leave as
+  // ERegistryException; a list that cannot be written shows "Error saving
+  // your file list!" and keeps the old file.
   void Save();
 
   // The per-user folder of the program, ending in the delimiter.

@@ -11,6 +11,31 @@ namespace {
 const String FrontMark = String("...") + PathDelim;  // folders left out at the front
 const String RootedMark = PathDelim + FrontMark;     // the same after a leading delimiter
 
+// Removes the last character. The 8-bit texts are UTF-8 here, so a
+// character may take several bytes; cutting one in half would show a broken
+// glyph before the "...". Bytes that do not end a whole UTF-8 sequence go
+// one at a time, as in any 8-bit code page.
+void RemoveLastCharacter(String& text) {
+  if (text.empty()) return;
+  auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  size_t start = text.size() - 1;
+  size_t continuations = 0;
+  while (start > 0 && continuations < 3 && (byte(start) & 0xC0) == 0x80) {
+    --start;
+    ++continuations;
+  }
+  const unsigned char lead = byte(start);
+  const size_t length = (lead & 0xE0) == 0xC0   ? 2
+                        : (lead & 0xF0) == 0xE0 ? 3
+                        : (lead & 0xF8) == 0xF0 ? 4
+                                                : 0;
+  if (continuations > 0 && length == continuations + 1) {
+    text.erase(start);
+  } else {
+    text.pop_back();
+  }
+}
+
 }  // namespace
 
 void DropFirstFolder(String& folder) {
@@ -70,7 +95,7 @@ String FitPathToWidth(TWindowTextMeter* meter, const String& path, int margin,
   }
 
   if (width(result) > avail) {
-    while (!result.empty() && width(result + "...") > avail - 2) result.pop_back();
+    while (!result.empty() && width(result + "...") > avail - 2) RemoveLastCharacter(result);
     result += "...";
   }
   return result;
@@ -79,7 +104,9 @@ String FitPathToWidth(TWindowTextMeter* meter, const String& path, int margin,
 String FitTextToWidth(TCanvas& canvas, const String& text, int maxWidth) {
   String result = text;
   if (canvas.TextWidth(result) <= maxWidth) return result;
-  while (!result.empty() && canvas.TextWidth(result + "...") > maxWidth) result.pop_back();
+  while (!result.empty() && canvas.TextWidth(result + "...") > maxWidth) {
+    RemoveLastCharacter(result);
+  }
   return TrimRightChars(result, TCharSet{' ', ',', '.'}) + "...";
 }
 

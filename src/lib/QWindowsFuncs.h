@@ -16,7 +16,8 @@ String FitPathToWidth(HWND window, const String& path, int margin, const String&
 String FitPathToWidth(TWindowTextMeter* meter, const String& path, int margin,
                       const String& extraText);
 // Text cut at the end so that text + "..." fits maxWidth; trailing blanks,
-// commas and full stops go before "..." is appended.
+// commas and full stops go before "..." is appended. Both fitting routines
+// cut whole UTF-8 characters.
 String FitTextToWidth(TCanvas& canvas, const String& text, int maxWidth);
 // True when a debugger is attached to this process.
 bool RunningUnderDebugger();

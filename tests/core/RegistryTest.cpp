@@ -91,6 +91,7 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepIt) {
 TEST_F(RegistryTest, MissingKeysAndValues) {
   TRegistry registry;
   EXPECT_FALSE(registry.OpenKey(SaverKey, false));
+  EXPECT_EQ(registry.LastError(), "") << "a missing key is no error";
   EXPECT_FALSE(registry.KeyExists(SaverKey));
   EXPECT_EQ(registry.ReadString("Speed"), "") << "no key open";
   EXPECT_THROW(registry.WriteString("Speed", "1"), ERegistryException);
@@ -187,6 +188,27 @@ TEST_F(RegistryTest, UnparsableHiveIsLeftByteForByte) {
     EXPECT_NE(e.Message().find("line 3"), String::npos) << e.Message();
   }
   EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), garbage);
+}
+
+// Every look-up parses the whole hive, so an outsized one is treated like an
+// unparsable one: 1 MiB still loads, one byte more is left alone.
+TEST_F(RegistryTest, OutsizedHiveIsLeftAlone) {
+  const String head = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Quindle]\r\n\"Speed\"=\"5\"\r\n";
+  const String hive = head + ";" + String(1024 * 1024 - head.size() - 3, 'x') + "\r\n";
+  ASSERT_EQ(hive.size(), 1024u * 1024u);
+  WriteHive(hive);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\Quindle", false));
+    EXPECT_EQ(registry.ReadString("Speed"), "5");
+  }
+  WriteHive(hive + ";");
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("Software\\Quindle", false));
+  EXPECT_FALSE(registry.OpenKey("Software\\Quindle", true));
+  EXPECT_FALSE(registry.LastError().empty());
+  EXPECT_THROW(registry.WriteString("Speed", "6"), ERegistryException);
+  EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), hive + ";");
 }
 
 TEST_F(RegistryTest, HiveThatIsNoRegularFileIsLeftAlone) {

@@ -159,6 +159,27 @@ TEST_F(StringListFileTest, SaveThroughALinkKeepsTheLink) {
   EXPECT_EQ(ReadFileBytes(target), "new\r\n");
 }
 
+// A link whose file is missing (absolute or relative) gets that file; the
+// link itself stays.
+TEST_F(StringListFileTest, SaveThroughADanglingLinkCreatesItsFile) {
+  const std::pair<String, String> links[] = {
+      {Env.Home() + "/absolute-list.txt", Env.Home() + "/absolute-list.txt"},
+      {"relative-list.txt", Env.Root() + "/relative-list.txt"},
+  };
+  for (const auto& [linkText, target] : links) {
+    SCOPED_TRACE(linkText);
+    ::unlink(FileName().c_str());
+    ASSERT_EQ(symlink(linkText.c_str(), FileName().c_str()), 0);
+    TStringList list;
+    list.Add("new");
+    list.SaveToFile(FileName());
+    struct stat info {};
+    ASSERT_EQ(lstat(FileName().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFileBytes(target), "new\r\n");
+  }
+}
+
 TEST_F(StringListFileTest, MissingFilesAndFolders) {
   TStringList list;
   list.Add("kept");
@@ -174,6 +195,33 @@ TEST_F(StringListFileTest, ReadingIsBounded) {
   WriteFileBytes(FileName(), String(5000, 'x'));
   EXPECT_THROW(ReadWholeFile(FileName(), 4096), Exception);
   EXPECT_EQ(ReadWholeFile(FileName(), 5000).size(), 5000u);
+}
+
+// A small file of nothing but line breaks would otherwise become millions of
+// entries: 1048576 lines load, one more is refused and the list stays.
+TEST_F(StringListFileTest, LineCountIsBounded) {
+  constexpr int MaxLines = 1024 * 1024;
+  // Every kind of line end, and a last line without one.
+  const String pattern = "a\r\n\r\n\rb\n";  // four lines
+  String text;
+  for (int i = 0; i < MaxLines / 4 - 1; ++i) text += pattern;
+  text += "\r\n\r\n\rlast";  // four more
+  WriteFileBytes(FileName(), text);
+  TStringList list;
+  list.LoadFromFile(FileName());
+  EXPECT_EQ(list.Count(), MaxLines);
+  EXPECT_EQ(list[MaxLines - 1], "last");
+
+  WriteFileBytes(FileName(), text + "\n");  // ends the last line: no line more
+  list.LoadFromFile(FileName());
+  EXPECT_EQ(list.Count(), MaxLines);
+  WriteFileBytes(FileName(), text + "\nx");
+  list.Clear();
+  list.Add("kept");
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception);
+  EXPECT_EQ(list.Items(), std::vector<String>{"kept"});
+  WriteFileBytes(FileName(), String(MaxLines + 1, '\n'));
+  EXPECT_THROW(list.LoadFromFile(FileName()), Exception);
 }
 
 }  // namespace

@@ -104,6 +104,16 @@ TEST_F(SystemFolderTest, FixedUnlessTestsMoveIt) {
 
 TEST(Libraries, LoadedByFullPathOnly) {
   EXPECT_EQ(LoadLibrary("libm.so.6"), nullptr) << "a bare name is refused";
+  {
+    // A relative path would depend on the current folder.
+    const String module = QV_TEST_MODULE;
+    const auto slash = module.rfind('/');
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(module.substr(0, slash).c_str()), 0);
+    EXPECT_EQ(LoadLibrary("." + module.substr(slash)), nullptr) << "so is a relative path";
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+  }
   EXPECT_EQ(LoadLibrary(""), nullptr);
   EXPECT_EQ(LoadLibrary("/no/such/library.so"), nullptr);
 

@@ -65,14 +65,22 @@ TEST(MatchesMaskList, Table) {
 
 TEST(NameWithoutExtension, Table) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/x.y/name", "name"}, {"/p/a.b.c", "a.b"},    {"a.jpg", "a"},
-      {"noext", "noext"},    {"dot.", "dot"},        {".hidden", ""},
-      {"/folder/", ""},      {"C:name.txt", "name"}, {"", ""},
+      {"/x.y/name", "name"},
+      {"/p/a.b.c", "a.b"},
+      {"a.jpg", "a"},
+      {"noext", "noext"},
+      {"dot.", "dot"},
+      {".hidden", ""},
+      {"/folder/", ""},
+      {"", ""},
+      {"/p/12:30 lake.jpg", "12:30 lake"},  // a colon is part of a Linux name
   };
   for (const auto& [path, expected] : cases) {
     SCOPED_TRACE(path);
     EXPECT_EQ(NameWithoutExtension(path), expected);
   }
+  // A drive, where the platform has drives, ends the folder part too.
+  EXPECT_EQ(NameWithoutExtension(String("C") + DriveDelim + "name.txt"), "name");
 }
 
 class FolderRoutinesTest : public test::TempEnvTest {};

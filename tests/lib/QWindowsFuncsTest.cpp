@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/QWindowsFuncs.h"
+#include "platform/core/Files.h"
 
 namespace qv {
 namespace {
@@ -65,18 +66,34 @@ TEST(FitPathToWidth, FoldersGoFirstThenTheEndIsCut) {
                            ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
 }
 
+// Drives are a Windows matter: the routines take the separator from
+// DriveDelim, which Linux leaves unused; "C" + DriveDelim stands for "C:".
 TEST(FitPathToWidth, TheDriveStaysWhileFoldersRemain) {
-  EXPECT_EQ(NarrowingForms("C:/Users/Ann/Pictures/Pano/lake.jpg"),
+  const String c = String("C") + DriveDelim;
+  EXPECT_EQ(NarrowingForms(c + "/Users/Ann/Pictures/Pano/lake.jpg"),
             (std::vector<String>{
-                "C:/Users/Ann/Pictures/Pano/lake.jpg", "C:/.../Ann/Pictures/Pano/lake.jpg",
-                "C:/.../Pictures/Pano/lake.jpg", "C:/.../Pano/lake.jpg", "C:/.../lake.jpg",
+                c + "/Users/Ann/Pictures/Pano/lake.jpg", c + "/.../Ann/Pictures/Pano/lake.jpg",
+                c + "/.../Pictures/Pano/lake.jpg", c + "/.../Pano/lake.jpg", c + "/.../lake.jpg",
                 ".../lake.jpg", "lake.jpg", "la...", "l...", "..."}));
-  EXPECT_EQ(NarrowingForms("C:lake.jpg"),
-            (std::vector<String>{"C:lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+  EXPECT_EQ(NarrowingForms(c + "lake.jpg"),
+            (std::vector<String>{c + "lake.jpg", "lake.jpg", "la...", "l...", "..."}));
+}
+
+// On Linux a colon is part of a name: the name stays whole while folders go.
+TEST(FitPathToWidth, ColonsAreOrdinaryCharacters) {
+  EXPECT_EQ(
+      NarrowingForms("/pics/12:30 lake.jpg"),
+      (std::vector<String>{"/pics/12:30 lake.jpg", "/.../12:30 lake.jpg", ".../12:30 lake.jpg",
+                           "12:30 lake.jpg", "12:30 la...", "12:30 l...", "12:30 ...", "12:30...",
+                           "12:3...", "12:...", "12...", "1...", "..."}));
 }
 
 TEST(FitPathToWidth, BareNamesAreOnlyCut) {
   EXPECT_EQ(NarrowingForms("lake.jpg"), (std::vector<String>{"lake.jpg", "la...", "l...", "..."}));
+  // A name in UTF-8 loses whole characters ("\xC3\xA9" is two pixels here).
+  EXPECT_EQ(NarrowingForms("/p/\xC3\xA9t\xC3\xA9.png"),
+            (std::vector<String>{"/p/\xC3\xA9t\xC3\xA9.png", "\xC3\xA9t\xC3\xA9.png",
+                                 "\xC3\xA9t...", "\xC3\xA9...", "..."}));
   EXPECT_EQ(NarrowingForms(""), (std::vector<String>{""}));
 }
 
@@ -116,6 +133,18 @@ TEST(FitTextToWidth, Table) {
       {"Hello", 3, "..."},
       {"Hello", 0, "..."},
       {"", 0, ""},
+      // UTF-8 characters go whole ("\xC3\xBC" is one character, two pixels
+      // here); bytes that form no character go one at a time.
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       6, "Gr..."},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e und mehr",
+       8, "Gr\xC3\xBC..."},
+      {"\xE2\x80\x93\xE2\x80\x93", 5, "..."},
+      {"\xF0\x9F\x8C\x84wxyz", 7, "\xF0\x9F\x8C\x84..."},
+      {"ab\xE9\xE9\xE9\xE9x", 6, "ab\xE9..."},  // Latin-1 bytes are no UTF-8
+      {"ab\xA9\xA9\xA9\xA9x", 6, "ab\xA9..."},
   };
   TFixedCanvas canvas;
   for (const auto& c : cases) {

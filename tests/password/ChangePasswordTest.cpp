@@ -84,6 +84,12 @@ TEST_P(ChangePasswordCaseTest, EndsWithExitCodeZeroAfterItsBox) {
     EXPECT_EQ(box.Owner, c.parent);
   }
   EXPECT_EQ(Log(ChangeLog).value_or(""), c.recorded.empty() ? "" : c.recorded + "\n");
+  // Whatever happened after loading, the library was given back.
+  if (std::string(c.systemFolder) == "empty") {
+    EXPECT_EQ(Log(LoadLog), std::nullopt);
+  } else {
+    EXPECT_EQ(Log(LoadLog).value_or(""), "loaded\nreleased\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

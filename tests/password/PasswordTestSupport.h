@@ -22,8 +22,10 @@ class PasswordTest : public TempEnvTest {
   void SetUp() override {
     VerifyLog = Env.TmpDir() + "/verify.log";
     ChangeLog = Env.TmpDir() + "/change.log";
+    LoadLog = Env.TmpDir() + "/load.log";
     Env.SetVariable("QV_TEST_VERIFY_LOG", VerifyLog);
     Env.SetVariable("QV_TEST_CHANGE_LOG", ChangeLog);
+    Env.SetVariable("QV_TEST_LOAD_LOG", LoadLog);
   }
   void TearDown() override { SetSystemFolderForTesting(String()); }
 
@@ -39,6 +41,7 @@ class PasswordTest : public TempEnvTest {
 
   std::string VerifyLog;
   std::string ChangeLog;
+  std::string LoadLog;  // "loaded" and "released" lines of any stand-in library
 };
 
 }  // namespace qv::test

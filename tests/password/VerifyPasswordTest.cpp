@@ -18,6 +18,7 @@ struct VerifyCase {
   std::function<void(TRegistry&)> desktop;  // null: no "Control Panel\Desktop" key at all
   const char* systemFolder;
   bool mayClose;
+  bool libraryLoaded;  // and released again
   bool libraryCalled;
 };
 
@@ -41,6 +42,11 @@ TEST_P(VerifyPasswordTest, AnswersAsTheLibraryAndTheDesktopSettingsSay) {
   } else {
     EXPECT_EQ(Log(VerifyLog), std::nullopt) << "the library must not be asked";
   }
+  if (c.libraryLoaded) {
+    EXPECT_EQ(Log(LoadLog).value_or(""), "loaded\nreleased\n");
+  } else {
+    EXPECT_EQ(Log(LoadLog), std::nullopt) << "nothing may be loaded";
+  }
 }
 
 // "no" refuses, so every case that answers true with "no" proves that the
@@ -48,28 +54,30 @@ TEST_P(VerifyPasswordTest, AnswersAsTheLibraryAndTheDesktopSettingsSay) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VerifyPasswordTest,
     ::testing::Values(
-        VerifyCase{"NoDesktopKey", nullptr, "no", true, false},
+        // name, desktop settings, system folder, may close, loaded, called
+        VerifyCase{"NoDesktopKey", nullptr, "no", true, false, false},
         VerifyCase{"NoValue", [](TRegistry& reg) { reg.WriteString("Wallpaper", "x"); }, "no", true,
+                   false, false},
+        VerifyCase{"ValueZero", [](TRegistry& reg) { Protection(reg, 0); }, "no", true, false,
                    false},
-        VerifyCase{"ValueZero", [](TRegistry& reg) { Protection(reg, 0); }, "no", true, false},
-        VerifyCase{"RefusingLibrary", [](TRegistry& reg) { Protection(reg, 1); }, "no", false,
+        VerifyCase{"RefusingLibrary", [](TRegistry& reg) { Protection(reg, 1); }, "no", false, true,
                    true},
         VerifyCase{"AcceptingLibrary", [](TRegistry& reg) { Protection(reg, 1); }, "yes", true,
-                   true},
+                   true, true},
         VerifyCase{"AnyNonZeroValue", [](TRegistry& reg) { Protection(reg, -5); }, "no", false,
-                   true},
+                   true, true},
         VerifyCase{"MissingLibrary", [](TRegistry& reg) { Protection(reg, 1); }, "empty", true,
-                   false},
+                   false, false},
         VerifyCase{"LibraryWithoutEntry", [](TRegistry& reg) { Protection(reg, 1); }, "noentry",
-                   true, false},
+                   true, true, false},
         // Some systems keep the value as text: it is read as integer text, and
         // text that is no number counts as on, so the library still decides.
         VerifyCase{"TextOne", [](TRegistry& reg) { reg.WriteString(UsePasswordValue, "1"); }, "no",
-                   false, true},
+                   false, true, true},
         VerifyCase{"TextZero", [](TRegistry& reg) { reg.WriteString(UsePasswordValue, "0"); }, "no",
-                   true, false},
+                   true, false, false},
         VerifyCase{"TextNoNumber", [](TRegistry& reg) { reg.WriteString(UsePasswordValue, "on"); },
-                   "no", false, true}),
+                   "no", false, true, true}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -61,6 +61,10 @@ TEST(ScenesTest, BadRequestsAreRefused) {
   EXPECT_THROW(RenderScene("lake", 10, -1), std::invalid_argument);
   // A mistyped size is refused before anything is allocated.
   EXPECT_THROW(RenderScene("lake", 1000000, 1000000), std::invalid_argument);
+  // So is a ratio whose far coordinates are too coarse to paint with: the
+  // city's skyline would grow without end.
+  EXPECT_THROW(RenderScene("city", 16385, 1), std::invalid_argument);
+  EXPECT_EQ(RenderScene("city", 16384, 1).width, 16384);
 }
 
 TEST(ScenesTest, ShippedSetKeepsItsPromises) {

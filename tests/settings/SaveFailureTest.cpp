@@ -91,6 +91,27 @@ TEST_F(SaveFailureTest, DataFolderThatCannotBeMadeShowsTheBox) {
   EXPECT_EQ(ReadFileBytes(Env.DataHome() + "/Quindle"), "in the way");
 }
 
+// A settings file spoiled by hand: the key can be neither opened nor
+// created, so the save fails loudly and writes nothing, the list included.
+TEST_F(SaveFailureTest, UnreadableSettingsFileFailsTheSaveAndKeepsBothFiles) {
+  const std::string garbage = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software]\r\n\"Speed\"=oops\r\n";
+  WriteFileBytes(TRegistry::HiveFileName(), garbage);
+  MessageBoxRecorder boxes;
+  TSettings settings;
+  settings.FileList->Clear();
+  settings.FileList->Add("/home/ann/new/three.jpg");
+  try {
+    settings.Save();
+    ADD_FAILURE() << "the save passed for a success";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(e.Message().find(TRegistry::HiveFileName()), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("line 3"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), garbage);
+  EXPECT_EQ(ReadFileBytes(ListFileName()), ListFileBytes(kOldList));
+}
+
 TEST_F(SaveFailureTest, KilledDuringSavesLeavesAWholeList) {
   const std::string oldBytes = ListFileBytes(kOldList);
   const std::string a = ListFileBytes(SaveLoopList('A', kSaveLoopCount));

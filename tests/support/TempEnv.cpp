@@ -13,11 +13,15 @@ namespace qv::test {
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  // Make read-only folders writable so their entries can go too.
-  ::chmod(path, 0700);
-  return ::remove(path);
+// Folders a test made read-only are opened up first, so their entries can
+// go too. Only folders: chmod follows a link, and a test's link may point
+// anywhere, /proc/self/mem included.
+int OpenFolder(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type == FTW_D || type == FTW_DNR) ::chmod(path, 0700);
+  return 0;
 }
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 }  // namespace
 
@@ -70,7 +74,9 @@ void WriteFileBytes(const std::string& fileName, const std::string& bytes) {
 }
 
 void RemoveTree(const std::string& path) {
-  if (!path.empty()) ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  if (path.empty()) return;
+  ::nftw(path.c_str(), OpenFolder, 16, FTW_PHYS);
+  ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace qv::test

@@ -7,9 +7,25 @@ namespace qv {
 
 namespace {
 
-// A list file larger than this is not a list of paths; refusing it keeps a
-// stray file from taking all memory.
-constexpr std::size_t MaxListFileBytes = 256u * 1024u * 1024u;
+// A list file larger than this, or with more lines, is not a list of paths;
+// refusing it keeps a stray file from taking all memory. Lines count on
+// their own: every entry costs far more memory than its bytes in the file,
+// so a file of nothing but line breaks would need gigabytes.
+constexpr std::size_t MaxListFileBytes = 64u * 1024u * 1024u;
+constexpr std::size_t MaxListFileLines = 1024u * 1024u;
+
+// How many entries SetText makes of text: its line ends up to the first NUL,
+// with CR LF counted once, plus a last line without one.
+std::size_t CountLines(const String& text) {
+  const size_t end = text.find('\0');
+  const size_t length = end == String::npos ? text.size() : end;
+  std::size_t lines = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= length || text[i + 1] != '\n'))) ++lines;
+  }
+  if (length > 0 && text[length - 1] != '\n' && text[length - 1] != '\r') ++lines;
+  return lines;
+}
 
 [[noreturn]] void IndexError(int index) {
   throw Exception("List index out of bounds (" + std::to_string(index) + ")");
@@ -48,6 +64,7 @@ int TStringList::IndexOf(const String& s) const {
 
 void TStringList::SetText(const String& text) {
   FItems.clear();
+  FItems.reserve(CountLines(text));
   const size_t end = text.find('\0');
   const size_t length = end == String::npos ? text.size() : end;
   size_t start = 0;
@@ -73,7 +90,12 @@ String TStringList::Text() const {
 }
 
 void TStringList::LoadFromFile(const String& fileName) {
-  SetText(ReadWholeFile(fileName, MaxListFileBytes));
+  const String text = ReadWholeFile(fileName, MaxListFileBytes);
+  if (CountLines(text) > MaxListFileLines) {
+    throw Exception("The file \"" + fileName + "\" has more than " +
+                    std::to_string(MaxListFileLines) + " lines.");
+  }
+  SetText(text);
 }
 
 void TStringList::SaveToFile(const String& fileName) const {

@@ -37,7 +37,9 @@ class TStringList : public TObject {
   // at CR LF, lone CR or lone LF and stops at a NUL byte; writing puts CR LF
   // after every entry. Saving replaces the file atomically (temporary file in
   // the same folder, fsync, rename): the old file or the new one, never a
-  // torn one. Both raise Exception on failure.
+  // torn one. Both raise Exception on failure; loading also refuses a file
+  // of more than 64 MiB or more than 1048576 lines, which no list of paths
+  // reaches, rather than take all memory.
   void LoadFromFile(const String& fileName);
   void SaveToFile(const String& fileName) const;
   // The text forms of the same format, used by the file routines and tests.

@@ -113,15 +113,25 @@ String ReadWholeFile(const String& fileName, std::size_t maxBytes) {
 namespace {
 
 // A file name that is a symbolic link (a settings file kept elsewhere and
-// linked in) has the file it points to replaced, so the link survives.
+// linked in) has the file it points to replaced, so the link survives. A
+// link whose file is missing has that file created, for the same reason.
 String ReplacementTarget(const String& fileName) {
-  struct stat info {};
-  if (::lstat(fileName.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return fileName;
-  char* real = ::realpath(fileName.c_str(), nullptr);
-  if (!real) return fileName;
-  String target = real;
-  std::free(real);
-  return target;
+  String name = fileName;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+    if (char* real = ::realpath(name.c_str(), nullptr)) {
+      String target = real;
+      std::free(real);
+      return target;
+    }
+    String target(4096, '\0');
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return name;
+    target.resize(static_cast<size_t>(length));
+    name = target[0] == '/' ? target : FolderOf(name) + "/" + target;
+  }
+  return name;
 }
 
 }  // namespace

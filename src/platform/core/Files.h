@@ -8,9 +8,10 @@
 namespace qv {
 
 constexpr char PathDelim = '/';
-// The drive separator ("C:"). Linux paths have no drives; the routines that
-// name it still honour it.
-constexpr char DriveDelim = ':';
+// The drive separator (":" in "C:" on Windows). Linux paths have no drives,
+// and ":" is an ordinary file-name character there ("12:30 lake.jpg"), so
+// the routines that name a drive get NUL, which no path holds.
+constexpr char DriveDelim = '\0';
 
 bool FileExists(const String& path);        // an existing regular file (not a folder)
 bool DirectoryExists(const String& path);   // an existing folder

@@ -31,7 +31,11 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t MaxHiveBytes = 64u * 1024u * 1024u;
+// The hive is parsed afresh for every operation, and a key or value costs
+// far more memory than its line: a settings file of a few kilobytes is all
+// the program family writes, and a much larger one would make every look-up
+// slow and big, so it is treated like one that cannot be parsed.
+constexpr std::size_t MaxHiveBytes = 1024u * 1024u;
 constexpr const char* RootName = "HKEY_CURRENT_USER";
 constexpr std::uint32_t LockWaitMilliseconds = 10000;
 
@@ -228,8 +232,17 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     FImpl->LastProblem = loaded.Problem;
     return false;
   }
+  FImpl->LastProblem.clear();
   if (!relative.empty() && !loaded.Hive->KeyExists(path)) {
-    if (!canCreate || !FImpl->MayWrite() || !NameFitsTheHive(relative)) return false;
+    if (!canCreate) return false;
+    if (!FImpl->MayWrite()) {
+      FImpl->LastProblem = "the key is open for reading only";
+      return false;
+    }
+    if (!NameFitsTheHive(relative)) {
+      FImpl->LastProblem = "a key name cannot hold a line break or a NUL";
+      return false;
+    }
     try {
       FImpl->Update([&](THive& hive) { hive.CreateKey(path); });
     } catch (const ERegistryException& e) {
@@ -251,12 +264,15 @@ bool TRegistry::OpenKeyReadOnly(const String& key) {
     FImpl->LastProblem = loaded.Problem;
     return false;
   }
+  FImpl->LastProblem.clear();
   if (!relative.empty() && !loaded.Hive->KeyExists(Impl::FullPath(relative))) return false;
   FImpl->KeyOpen = true;
   FImpl->KeyReadOnly = true;
   FImpl->CurrentKey = relative;
   return true;
 }
+
+const String& TRegistry::LastError() const { return FImpl->LastProblem; }
 
 void TRegistry::CloseKey() {
   FImpl->KeyOpen = false;

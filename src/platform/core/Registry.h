@@ -6,7 +6,7 @@
 //
 // Each write re-reads the hive under a lock, applies its one change and
 // replaces the file atomically, so writers in several processes lose
-// nothing. A hive that cannot be parsed (or is over 64 MiB) is never
+// nothing. A hive that cannot be parsed (or is over 1 MiB) is never
 // overwritten: reading behaves as if its keys were missing, and writing
 // raises ERegistryException naming the file and the line.
 #pragma once
@@ -48,6 +48,9 @@ class TRegistry {
   bool OpenKeyReadOnly(const String& key);
   void CloseKey();
   bool KeyExists(const String& key);
+  // Why the last OpenKey failed when the hive could not be read or written;
+  // empty when the key was simply not there.
+  const String& LastError() const;
 
   bool ValueExists(const String& name);
   TRegDataType GetDataType(const String& name);

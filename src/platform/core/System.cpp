@@ -125,9 +125,10 @@ void SetSystemFolderForTesting(const String& folder) {
 }
 
 // Only a full path is loaded: a bare name would make the dynamic loader
-// search its own path list, which is not where the system libraries are.
+// search its own path list, which is not where the system libraries are, and
+// a relative one would depend on the current folder.
 HMODULE LoadLibrary(const String& fullPath) {
-  if (fullPath.find('/') == String::npos) return nullptr;
+  if (fullPath.empty() || fullPath[0] != PathDelim) return nullptr;
   return dlopen(fullPath.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -35,7 +35,7 @@ String ParamStr(int index);
 String SystemFolder();
 void SetSystemFolderForTesting(const String& folder);
 
-// A library loaded by full path and nothing else; 0 = failed.
+// A library loaded by its full (absolute) path and nothing else; 0 = failed.
 using HMODULE = void*;
 HMODULE LoadLibrary(const String& fullPath);
 void* GetProcAddress(HMODULE module, const char* name);

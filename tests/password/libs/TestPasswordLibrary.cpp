@@ -2,7 +2,8 @@
 // (see CMakeLists.txt): a verification library answering yes or no, a change
 // library that records its arguments, and libraries lacking their entry
 // points. Each writes what it was given to the file named by an environment
-// variable, so a test can check the arguments.
+// variable, so a test can check the arguments, and notes when it is loaded
+// and released.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] void Record(const char* variable, const char* text) {
+void Record(const char* variable, const char* text) {
   const char* fileName = std::getenv(variable);
   if (!fileName || !*fileName) return;
   if (std::FILE* f = std::fopen(fileName, "a")) {
@@ -20,6 +21,11 @@ namespace {
     std::fclose(f);
   }
 }
+
+// Loading and releasing are recorded too, so a test sees whether the
+// library was loaded at all and whether it was given back.
+__attribute__((constructor)) void RecordLoad() { Record("QV_TEST_LOAD_LOG", "loaded"); }
+__attribute__((destructor)) void RecordRelease() { Record("QV_TEST_LOAD_LOG", "released"); }
 
 }  // namespace
 
