@@ -2,11 +2,14 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in the build folder given as $1, makes a seed
 # corpus with qv-picgen, and runs each target for a bounded time
-# (QV_FUZZ_SECONDS, 25 by default). Exits non-zero when a target crashes.
+# (QV_FUZZ_SECONDS, 25 by default) from a fixed seed (QV_FUZZ_SEED). Exits non-zero when a target crashes.
 set -euo pipefail
 build=${1:?usage: tests/fuzz/run.sh <build-dir>}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${QV_FUZZ_SECONDS:-25}
+# A fixed seed makes a run repeat the last one on the same machine; set
+# QV_FUZZ_SEED to explore further.
+seed=${QV_FUZZ_SEED:-1}
 jobs=${QV_JOBS:-2}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON -DQV_BENCH=OFF \
@@ -49,7 +52,7 @@ for target in jpeg png gif bmp tiff webp jp2 exif bitmap; do
     printf '\x20\x18\x02\x30\x20\x02\x07\x00\x03\x04\x05\x06\x10\x10\x01\x40\x30\x00\x00\x00\x00\x02\x20\x20\x07' >"$corpus/mixed"
   fi
   echo "== fuzz_$target for ${seconds}s ($(ls "$corpus" | wc -l) seeds)"
-  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2560 \
+  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -max_len=65536 -rss_limit_mb=2560 \
       -timeout=20 -print_final_stats=0 -artifact_prefix="$build/fuzz-crash-$target-" \
       "$corpus" 2>"$build/fuzz-$target.log"; then
     echo "fuzz_$target FAILED; see $build/fuzz-$target.log"
