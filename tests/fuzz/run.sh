@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in the build folder given as $1, makes a seed
 # corpus with qv-picgen, and runs each target for a bounded time
-# (QV_FUZZ_SECONDS, 25 by default) from a fixed seed (QV_FUZZ_SEED). Exits non-zero when a target crashes.
+# (QV_FUZZ_SECONDS, 25 by default) from a fixed seed (QV_FUZZ_SEED).
+# Exits non-zero when a target crashes.
 set -euo pipefail
 build=${1:?usage: tests/fuzz/run.sh <build-dir>}
 root=$(cd "$(dirname "$0")/../.." && pwd)
