@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -49,6 +50,35 @@ int RgbToXrgbShuffled(const std::uint8_t*, std::uint32_t*, int) { return 0; }
 bool HaveShuffle() { return false; }
 #endif
 
+// Segments the server may still be reading, until its completion event for
+// them arrives. The event may be read by FLTK's loop or by a wait below;
+// either marks it.
+std::set<ShmSeg> gBusySegments;
+
+int CompletionType(Display* display) { return XShmGetEventBase(display) + ShmCompletion; }
+
+void MarkCompleted(Display* display, XEvent* event) {
+  if (event->type == CompletionType(display))
+    gBusySegments.erase(reinterpret_cast<XShmCompletionEvent*>(event)->shmseg);
+}
+
+int CompletionHandler(void* event, void*) {
+  if (fl_display) MarkCompleted(fl_display, static_cast<XEvent*>(event));
+  return 0;  // FLTK ignores the event itself
+}
+
+Bool IsCompletion(Display* display, XEvent* event, XPointer) {
+  return event->type == CompletionType(display);
+}
+
+void WaitUntilRead(Display* display, ShmSeg segment) {
+  while (gBusySegments.count(segment)) {
+    XEvent event;
+    XIfEvent(display, &event, IsCompletion, nullptr);
+    MarkCompleted(display, &event);
+  }
+}
+
 }  // namespace
 
 FramePresenter::~FramePresenter() {
@@ -57,61 +87,82 @@ FramePresenter::~FramePresenter() {
 }
 
 void FramePresenter::Release() {
-  if (!FImage) return;
-  if (FShm) {
-    XShmDetach(FDisplay, &FSegment);
-    XSync(FDisplay, False);
-    shmdt(FSegment.shmaddr);
-    FImage->data = nullptr;
+  if (FShm) XSync(FDisplay, False);
+  for (int slot = 0; slot < 2; ++slot) {
+    XImage*& image = FImages[slot];
+    if (!image) continue;
+    if (FShm) {
+      gBusySegments.erase(FSegments[slot].shmseg);
+      XShmDetach(FDisplay, &FSegments[slot]);
+      XSync(FDisplay, False);
+      shmdt(FSegments[slot].shmaddr);
+      image->data = nullptr;
+    }
+    XDestroyImage(image);
+    image = nullptr;
   }
-  XDestroyImage(FImage);
   FImage = nullptr;
   FShm = false;
-  FShmBusy = false;
+  FCurrent = 0;
+}
+
+bool FramePresenter::CreateSharedImage(Display* display, int width, int height, int slot) {
+  XShmSegmentInfo& segment = FSegments[slot];
+  XImage* image = XShmCreateImage(
+      display, fl_visual->visual, static_cast<unsigned>(fl_visual->depth), ZPixmap, nullptr,
+      &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!image) return false;
+  segment.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  void* address = segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : (void*)-1;
+  bool attached = false;
+  if (address != (void*)-1) {
+    segment.shmaddr = image->data = static_cast<char*>(address);
+    segment.readOnly = False;
+    // A server on another machine refuses the segment (BadAccess).
+    attached = Trapped([&] { return XShmAttach(display, &segment) != 0; });
+  }
+  // Marked for removal now: it goes away with the last user, a crash included.
+  if (segment.shmid >= 0) shmctl(segment.shmid, IPC_RMID, nullptr);
+  if (attached) {
+    FImages[slot] = image;
+    return true;
+  }
+  if (address != (void*)-1) shmdt(address);
+  image->data = nullptr;
+  XDestroyImage(image);
+  return false;
 }
 
 void FramePresenter::Prepare(Display* display, int width, int height) {
   if (FImage && FDisplay == display && FImage->width == width && FImage->height == height) {
-    if (FShmBusy) {
-      // The last transfer must be read before the segment is written again.
-      XSync(display, False);
-      FShmBusy = false;
+    if (FShm) {
+      FCurrent = 1 - FCurrent;
+      // Its last transfer must be read before the segment is written again.
+      WaitUntilRead(display, FSegments[FCurrent].shmseg);
+      FImage = FImages[FCurrent];
     }
     return;
   }
   Release();
   FDisplay = display;
-  Visual* visual = fl_visual->visual;
-  int depth = fl_visual->depth;
   if (ShmWanted(display)) {
-    FImage =
-        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &FSegment,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (FImage) {
-      FSegment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(FImage->bytes_per_line) * height,
-                              IPC_CREAT | 0600);
-      void* address = FSegment.shmid >= 0 ? shmat(FSegment.shmid, nullptr, 0) : (void*)-1;
-      bool attached = false;
-      if (address != (void*)-1) {
-        FSegment.shmaddr = FImage->data = static_cast<char*>(address);
-        FSegment.readOnly = False;
-        // A server on another machine refuses the segment (BadAccess).
-        attached = Trapped([&] { return XShmAttach(display, &FSegment) != 0; });
-      }
-      // Marked for removal now: it goes away with the last user, a crash included.
-      if (FSegment.shmid >= 0) shmctl(FSegment.shmid, IPC_RMID, nullptr);
-      if (attached) {
-        FShm = true;
-        return;
-      }
-      if (address != (void*)-1) shmdt(address);
-      FImage->data = nullptr;
-      XDestroyImage(FImage);
-      FImage = nullptr;
+    static const bool handlerAdded = (Fl::add_system_handler(CompletionHandler, nullptr), true);
+    (void)handlerAdded;
+    FShm = CreateSharedImage(display, width, height, 0) &&
+           CreateSharedImage(display, width, height, 1);
+    if (FShm) {
+      FImage = FImages[0];
+      return;
     }
+    // Half made: undo what was attached, then fall back to plain transfer.
+    FShm = true;
+    Release();
+    FDisplay = display;
   }
-  FImage = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+  FImage =
+      XCreateImage(display, fl_visual->visual, static_cast<unsigned>(fl_visual->depth), ZPixmap, 0,
+                   nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (!FImage) throw Exception("Cannot create a frame image");
   FImage->data =
       static_cast<char*>(std::malloc(static_cast<size_t>(FImage->bytes_per_line) * height));
@@ -120,6 +171,7 @@ void FramePresenter::Prepare(Display* display, int width, int height) {
     FImage = nullptr;
     throw Exception("Not enough memory for a frame image");
   }
+  FImages[0] = FImage;
 }
 
 void FramePresenter::Convert(const TIEBitmap& bitmap, std::uint32_t background) {
@@ -192,9 +244,10 @@ void FramePresenter::Present(Display* display, Window window, int x, int y, int 
   }
   Convert(bitmap, background);
   if (FShm) {
+    // The completion event says when the server has read the segment.
     XShmPutImage(display, window, FGc, FImage, 0, 0, x, y, static_cast<unsigned>(width),
-                 static_cast<unsigned>(height), False);
-    FShmBusy = true;
+                 static_cast<unsigned>(height), True);
+    gBusySegments.insert(FSegments[FCurrent].shmseg);
   } else {
     XPutImage(display, window, FGc, FImage, 0, 0, x, y, static_cast<unsigned>(width),
               static_cast<unsigned>(height));

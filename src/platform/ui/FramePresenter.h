@@ -25,14 +25,19 @@ class FramePresenter {
 
  private:
   void Prepare(Display* display, int width, int height);
+  bool CreateSharedImage(Display* display, int width, int height, int slot);
   void Release();
   void Convert(const TIEBitmap& bitmap, std::uint32_t background);
 
   Display* FDisplay = nullptr;
-  XImage* FImage = nullptr;
-  XShmSegmentInfo FSegment{};
+  // With shared memory two images take turns: the next frame is converted
+  // into one while the server still reads the other. Plain transfer uses
+  // slot 0 only.
+  XImage* FImages[2] = {nullptr, nullptr};
+  XShmSegmentInfo FSegments[2]{};
+  int FCurrent = 0;
+  XImage* FImage = nullptr;  // the slot being written
   bool FShm = false;
-  bool FShmBusy = false;  // the server may still read the segment
   GC FGc = nullptr;
   Window FGcWindow = 0;
 };
