@@ -13,7 +13,9 @@ struct RgbImage {
   RgbImage() = default;
   RgbImage(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 3) {}
   std::uint8_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width * 3; }
-  const std::uint8_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width * 3; }
+  const std::uint8_t* row(int y) const {
+    return pixels.data() + static_cast<size_t>(y) * width * 3;
+  }
 };
 
 }  // namespace qvgen
