@@ -8,6 +8,7 @@
 #include "Patterns.h"
 #include "PictureFiles.h"
 #include "platform/picture/ImageEnProc.h"
+#include "platform/picture/ResampleKernels.h"
 
 namespace qv {
 namespace {
@@ -170,6 +171,110 @@ TEST(ResampleFilters, MatchTheDoublePrecisionReferenceOnSmoothPictures) {
     const auto linear = Resampled(in, c.newW, c.newH, TResampleFilter::rfFastLinear);
     EXPECT_LE(qvtest::Compare(linear, Reference(in, c.newW, c.newH, Triangle, 1)).max, 1);
   }
+}
+
+// The same sum taken one axis at a time, still in double precision: fast
+// enough for pictures large enough to use both threads and several groups of
+// output rows, with sides that fill no vector or block evenly.
+std::vector<std::vector<std::pair<int, double>>> ReferenceTaps(int from, int to,
+                                                               double (*kernel)(double),
+                                                               double radius) {
+  const double scale = static_cast<double>(from) / to, widen = std::max(1.0, scale);
+  std::vector<std::vector<std::pair<int, double>>> taps(to);
+  for (int i = 0; i < to; ++i) {
+    const double centre = (i + 0.5) * scale;
+    double sum = 0;
+    for (int j = 0; j < from; ++j) {
+      if (std::fabs(j + 0.5 - centre) >= radius * widen) continue;
+      const double w = kernel((j + 0.5 - centre) / widen);
+      if (w != 0) taps[i].push_back({j, w}), sum += w;
+    }
+    for (auto& t : taps[i]) t.second /= sum;
+  }
+  return taps;
+}
+
+RgbImage SeparableReference(const RgbImage& in, int w, int h, double (*kernel)(double),
+                            double radius) {
+  const auto tx = ReferenceTaps(in.width, w, kernel, radius);
+  const auto ty = ReferenceTaps(in.height, h, kernel, radius);
+  std::vector<double> rows(static_cast<std::size_t>(in.height) * w * 3, 0.0);
+  for (int j = 0; j < in.height; ++j)
+    for (int x = 0; x < w; ++x)
+      for (auto [i, wx] : tx[x])
+        for (int c = 0; c < 3; ++c)
+          rows[(static_cast<std::size_t>(j) * w + x) * 3 + c] += wx * in.row(j)[i * 3 + c];
+  RgbImage out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int v = 0; v < w * 3; ++v) {
+      double sum = 0;
+      for (auto [j, wy] : ty[y]) sum += wy * rows[static_cast<std::size_t>(j) * w * 3 + v];
+      out.row(y)[v] = static_cast<std::uint8_t>(std::clamp(std::floor(sum + 0.5), 0.0, 255.0));
+    }
+  return out;
+}
+
+// Runs the body with the vector loops and then with the portable ones.
+template <class Body>
+void WithEachKernelSet(Body body) {
+  for (bool vectors : {true, false}) {
+    SCOPED_TRACE(vectors ? "vector loops" : "portable loops");
+    UseVectorKernels(vectors);
+    body();
+  }
+  UseVectorKernels(true);
+}
+
+TEST(ResampleFilters, LargerPicturesMatchTheReferenceOnBothKernelSets) {
+  struct Case {
+    int w, h, newW, newH;
+  } cases[] = {
+      {600, 300, 257, 131},  // shrink; 131 rows end in a part-filled group
+      {150, 100, 461, 307},  // enlarge
+      {1200, 90, 171, 13},   // strong shrink across, two groups of rows
+      {61, 400, 610, 9},     // wider and lower at once
+  };
+  WithEachKernelSet([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " -> " +
+                   std::to_string(c.newW) + "x" + std::to_string(c.newH));
+      const RgbImage in = qvgen::RenderPattern("smooth", c.w, c.h);
+      EXPECT_LE(qvtest::Compare(Resampled(in, c.newW, c.newH, TResampleFilter::rfLanczos3),
+                                SeparableReference(in, c.newW, c.newH, Lanczos3, 3))
+                    .max,
+                1);
+      EXPECT_LE(qvtest::Compare(Resampled(in, c.newW, c.newH, TResampleFilter::rfFastLinear),
+                                SeparableReference(in, c.newW, c.newH, Triangle, 1))
+                    .max,
+                1);
+    }
+  });
+}
+
+TEST(ResampleFilters, VectorAndPortableLoopsAgreeOnNoise) {
+  // Noise has every value in every position, so a lane or a byte put in the
+  // wrong place shows. Extremes and nearest are exact; weighted sums may
+  // differ by the rounding of a fused multiply-add.
+  const RgbImage in = qvgen::RenderPattern("noise", 533, 211);
+  struct Case {
+    TResampleFilter filter;
+    int tolerance;
+  } cases[] = {{TResampleFilter::rfNearest, 0},
+               {TResampleFilter::rfProjectBW, 0},
+               {TResampleFilter::rfProjectWB, 0},
+               {TResampleFilter::rfLanczos3, 1},
+               {TResampleFilter::rfFastLinear, 1}};
+  for (const Case& c : cases)
+    for (auto size : {std::pair{171, 67}, std::pair{1011, 409}}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.filter)) + " to " +
+                   std::to_string(size.first));
+      UseVectorKernels(true);
+      const RgbImage vector = Resampled(in, size.first, size.second, c.filter);
+      UseVectorKernels(false);
+      const RgbImage portable = Resampled(in, size.first, size.second, c.filter);
+      UseVectorKernels(true);
+      EXPECT_LE(qvtest::Compare(vector, portable).max, c.tolerance);
+    }
 }
 
 TEST(ResampleFilters, ShrinkingAFineCheckerboardGivesEvenGrey) {

@@ -56,6 +56,9 @@ void SetPictureByteLimit(std::size_t bytes);  // 0 = back to the default
 // Throws EIEError when width x height x bytesPerPixel cannot be had.
 std::size_t CheckedPictureBytes(std::int64_t width, std::int64_t height, int bytesPerPixel);
 std::unique_ptr<std::uint8_t[]> AllocatePicture(int width, int height, int bytesPerPixel);
+// Working memory of the engine (not zeroed); throws EIEError when it cannot
+// be had.
+std::unique_ptr<std::uint8_t[]> AllocateScratch(std::size_t bytes);
 // A file cannot hold more pixels than its compression could pack into its
 // bytes: refuses (EIEError) a header whose size would need more than
 // `pixelsPerByte` pixels per byte of file, beyond a free first megapixel.

@@ -1,87 +1,56 @@
-// The resampling core. Two threads share the work while the calling thread
-// keeps the order: a decoder thread reads the source's rows into a ring (as
-// float planes, converted once), and the output rows of each batch are split
-// between the calling thread and a helper. Each output row is the vertical
-// weighted sum of its source rows, then the horizontal one; both inner loops
-// run over contiguous floats so the compiler can vectorise them.
+// The resampling core. Three threads share the work while the calling thread
+// keeps the order: a decoder thread reads the source's rows into a ring, and
+// the output rows are made in groups of eight (one per vector lane) by the
+// calling thread and a helper, one group each per batch. A group's vertical
+// pass reads the ring's rows straight from the decoder's bytes, then its
+// horizontal pass writes the eight output rows (ResampleKernels.h).
 #include "platform/picture/ResampleRows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
 
+#include "platform/picture/ResampleKernels.h"
+
 namespace qv {
 namespace {
 
-constexpr int kBatchRows = 16;
+constexpr int kGroupsPerBatch = 2;
+constexpr int kBatchRows = kLanes * kGroupsPerBatch;
 
-// The inner loops are built twice on x86-64 with GCC: for the baseline and
-// for processors with AVX2 and FMA (wider vectors, and shuffles that let the
-// compiler vectorise the split of R, G, B), chosen when the program starts.
-// Measured: 6 % less processor time at 16000 x 2400, 15 % at 40000 x 4000.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define QV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define QV_VECTOR_CLONES
-#endif
-
-// One row of R, G, B bytes into three float planes.
-QV_VECTOR_CLONES void SplitRow(const std::uint8_t* rgb, float* red, float* green, float* blue,
-                               int width) {
-  for (int x = 0; x < width; ++x) {
-    red[x] = rgb[x * 3];
-    green[x] = rgb[x * 3 + 1];
-    blue[x] = rgb[x * 3 + 2];
-  }
+// A row's values (3 per pixel), padded so the vertical pass always works on
+// whole blocks.
+std::size_t PaddedValues(int width) {
+  const std::size_t values = static_cast<std::size_t>(width) * 3;
+  return (values + kValueBlock - 1) / kValueBlock * kValueBlock;
 }
 
-std::uint8_t ToByte(float v) {
-  v = std::min(255.0f, std::max(0.0f, v + 0.5f));
-  return static_cast<std::uint8_t>(v);
+// Nearest takes its one sample with weight 1; darkest and lightest read no
+// weights, but every kind gets them so the loops need not ask.
+TAxisWeights WithWeights(TAxisWeights a) {
+  if (a.weights.empty()) a.weights.assign(a.first.size() * static_cast<std::size_t>(a.taps), 1.0f);
+  return a;
 }
 
-// Weights of one axis with every output sample's taps padded with zeros to a
-// multiple of 4, so the horizontal dot product has a fixed, even length.
-struct TPaddedWeights {
-  int taps = 0;
-  std::vector<int> first;
-  std::vector<int> count;
-  std::vector<float> weights;
-};
-
-TPaddedWeights Padded(const TAxisWeights& a, bool weighted) {
-  TPaddedWeights p;
-  p.taps = (a.taps + 3) / 4 * 4;
-  p.first = a.first;
-  p.count = a.count;
-  if (!weighted) return p;
-  p.weights.assign(a.first.size() * static_cast<std::size_t>(p.taps), 0.0f);
-  for (std::size_t i = 0; i < a.first.size(); ++i)
-    std::copy_n(a.weights.data() + i * a.taps, a.count[i], p.weights.data() + i * p.taps);
-  return p;
-}
-
-// Source rows as three float planes (R, G, B) of `plane` floats each; the
-// part of a plane past the picture's width stays zero, so the horizontal
-// pass may read a whole padded tap run at any position.
+// Source rows as the decoder delivers them (R, G, B bytes), each padded with
+// zeros to the block size.
 class TRowRing {
  public:
-  TRowRing(TPictureSource& source, int rows, int pad)
+  TRowRing(TPictureSource& source, int rows, std::size_t stride)
       : FSource(source),
         FRows(rows),
-        FWidth(source.Width()),
-        FPlane(static_cast<std::size_t>(source.Width()) + pad),
-        FData(static_cast<std::size_t>(rows) * FPlane * 3, 0.0f),
-        FBytes(static_cast<std::size_t>(source.Width()) * 3) {}
+        FStride(stride),
+        FData(AllocateScratch(static_cast<std::size_t>(rows) * stride)) {
+    const std::size_t used = static_cast<std::size_t>(source.Width()) * 3;
+    for (int r = 0; r < rows; ++r) std::memset(Slot(r) + used, 0, stride - used);
+  }
   ~TRowRing() { Stop(); }
 
-  std::size_t Plane() const { return FPlane; }
-  const float* Row(int r) const {
-    return FData.data() + static_cast<std::size_t>(r % FRows) * FPlane * 3;
+  const std::uint8_t* Row(int r) const {
+    return FData.get() + static_cast<std::size_t>(r % FRows) * FStride;
   }
 
   void Start() {
@@ -99,18 +68,18 @@ class TRowRing {
   }
 
  private:
+  std::uint8_t* Slot(int r) { return FData.get() + static_cast<std::size_t>(r % FRows) * FStride; }
+
   void Decode() {
-    std::vector<std::uint8_t> bytes(FBytes);
     try {
       for (int r = 0; r < FSource.Height(); ++r) {
         {
+          // Row r takes the slot of row r - FRows, which must be done with.
           std::unique_lock<std::mutex> lock(FMutex);
           FChanged.wait(lock, [&] { return FStop || r < FLowest + FRows; });
           if (FStop) return;
         }
-        FSource.ReadRows(bytes.data(), FBytes, 1);
-        float* row = FData.data() + static_cast<std::size_t>(r % FRows) * FPlane * 3;
-        SplitRow(bytes.data(), row, row + FPlane, row + 2 * FPlane, FWidth);
+        FSource.ReadRows(Slot(r), FStride, 1);
         std::lock_guard<std::mutex> lock(FMutex);
         FDecoded = r + 1;
         FChanged.notify_all();
@@ -132,10 +101,8 @@ class TRowRing {
 
   TPictureSource& FSource;
   const int FRows;
-  const int FWidth;
-  const std::size_t FPlane;
-  std::vector<float> FData;
-  const std::size_t FBytes;
+  const std::size_t FStride;
+  std::unique_ptr<std::uint8_t[]> FData;
   std::thread FThread;
   std::mutex FMutex;
   std::condition_variable FChanged;
@@ -192,102 +159,58 @@ class THelper {
   std::thread FThread;
 };
 
-// Floats per column strip of the vertical pass: a strip of every source row
-// a batch reads stays in the cache while the batch's output rows use it.
-constexpr std::size_t kStrip = 1024;
-
-struct TBatch {
+struct TJob {
   const TRowRing& ring;
-  const TPaddedWeights& v;
-  const TPaddedWeights& h;
+  const TAxisWeights& v;
+  THorizontalTaps h;
   TKernelKind kind;
-  int dstWidth;
+  std::size_t values;
+  int dstWidth, dstHeight;
   std::uint8_t* output;
-  float* acc;  // one row of ring.Plane() * 3 floats per output row of the batch
-  int y0, y1;
 };
 
-// Vertical pass over the floats [from, to) of every plane row, for every
-// output row of the batch.
-QV_VECTOR_CLONES void VerticalStrip(const TBatch& b, std::size_t from, std::size_t to) {
-  const std::size_t n = b.ring.Plane() * 3;
-  const bool darkest = b.kind == TKernelKind::kDarkest;
-  for (int y = b.y0; y < b.y1; ++y) {
-    float* acc = b.acc + static_cast<std::size_t>(y - b.y0) * n;
-    const int first = b.v.first[y], count = b.v.count[y];
-    if (b.kind == TKernelKind::kWeighted) {
-      const float* wv = b.v.weights.data() + static_cast<std::size_t>(y) * b.v.taps;
-      {
-        const float* row = b.ring.Row(first);
-        const float w = wv[0];
-        for (std::size_t i = from; i < to; ++i) acc[i] = w * row[i];
-      }
-      for (int k = 1; k < count; ++k) {
-        const float* row = b.ring.Row(first + k);
-        const float w = wv[k];
-        for (std::size_t i = from; i < to; ++i) acc[i] += w * row[i];
-      }
-    } else {
-      // Nearest, darkest, lightest: the extreme (or only) value.
-      std::copy(b.ring.Row(first) + from, b.ring.Row(first) + to, acc + from);
-      for (int k = 1; k < count; ++k) {
-        const float* row = b.ring.Row(first + k);
-        for (std::size_t i = from; i < to; ++i)
-          acc[i] = darkest ? std::min(acc[i], row[i]) : std::max(acc[i], row[i]);
-      }
-    }
-  }
-}
+// What one thread needs for a group: the lane columns, the vertical pass's
+// block, and the source-row pointers of the eight lanes.
+struct TScratch {
+  explicit TScratch(const TJob& job)
+      : columns(job.values * kLanes),
+        block(kLanes * kValueBlock),
+        rows(static_cast<std::size_t>(kLanes) * std::max(job.v.taps, 1)) {}
+  std::vector<float> columns;
+  std::vector<float> block;
+  std::vector<const std::uint8_t*> rows;
+};
 
-QV_VECTOR_CLONES void HorizontalRow(const TBatch& b, int y) {
-  const std::size_t plane = b.ring.Plane();
-  const float* acc = b.acc + static_cast<std::size_t>(y - b.y0) * plane * 3;
-  std::uint8_t* out = b.output + static_cast<std::size_t>(y) * b.dstWidth * 3;
-  const int taps = b.h.taps;
-  const bool darkest = b.kind == TKernelKind::kDarkest;
-  for (int c = 0; c < 3; ++c) {
-    const float* src = acc + plane * c;
-    for (int x = 0; x < b.dstWidth; ++x) {
-      const float* p = src + b.h.first[x];
-      if (b.kind != TKernelKind::kWeighted) {
-        float v = p[0];
-        for (int k = 1; k < b.h.count[x]; ++k) v = darkest ? std::min(v, p[k]) : std::max(v, p[k]);
-        out[x * 3 + c] = ToByte(v);
-        continue;
-      }
-      const float* w = b.h.weights.data() + static_cast<std::size_t>(x) * taps;
-      // Four running sums: a fixed order the vectoriser can keep.
-      float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-      for (int k = 0; k < taps; k += 4) {
-        s0 += w[k] * p[k];
-        s1 += w[k + 1] * p[k + 1];
-        s2 += w[k + 2] * p[k + 2];
-        s3 += w[k + 3] * p[k + 3];
-      }
-      out[x * 3 + c] = ToByte((s0 + s1) + (s2 + s3));
-    }
+// Output rows y0 .. y0 + 7 (those that exist).
+void MakeGroup(const TJob& job, TScratch& scratch, int y0) {
+  if (y0 >= job.dstHeight) return;
+  TLaneTaps lanes{};
+  for (int lane = 0; lane < kLanes; ++lane) {
+    const int y = y0 + lane;
+    if (y >= job.dstHeight) continue;  // no taps: zeros, never written out
+    const int count = job.v.count[y];
+    const std::uint8_t** rows = scratch.rows.data() + static_cast<std::size_t>(lane) * job.v.taps;
+    for (int k = 0; k < count; ++k) rows[k] = job.ring.Row(job.v.first[y] + k);
+    lanes.count[lane] = count;
+    lanes.weights[lane] = job.v.weights.data() + static_cast<std::size_t>(y) * job.v.taps;
+    lanes.rows[lane] = rows;
   }
-}
+  VerticalLanes(job.kind, lanes, job.values, scratch.columns.data(), scratch.block.data());
 
-// One batch on `parts` threads: strips of the vertical pass, then rows of
-// the horizontal one, dealt out alternately.
-void RunBatch(const TBatch& b, int part, int parts) {
-  const std::size_t n = b.ring.Plane() * 3;
-  std::size_t index = 0;
-  for (std::size_t from = 0; from < n; from += kStrip, ++index)
-    if (static_cast<int>(index % parts) == part) VerticalStrip(b, from, std::min(n, from + kStrip));
-}
-void RunHorizontal(const TBatch& b, int part, int parts) {
-  for (int y = b.y0 + part; y < b.y1; y += parts) HorizontalRow(b, y);
+  const int rowCount = std::min(kLanes, job.dstHeight - y0);
+  std::uint8_t* out[kLanes];
+  for (int lane = 0; lane < kLanes; ++lane)
+    out[lane] =
+        job.output + static_cast<std::size_t>(y0 + std::min(lane, rowCount - 1)) * job.dstWidth * 3;
+  HorizontalLanes(job.kind, job.h, scratch.columns.data(), out, rowCount);
 }
 
 }  // namespace
 
 void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKernel& kernel,
                   std::uint8_t* output, const std::function<void(int rowsDone)>& rowsDone) {
-  const bool weighted = kernel.kind == TKernelKind::kWeighted;
-  const TPaddedWeights h = Padded(AxisWeights(source.Width(), dstWidth, kernel), weighted);
-  const TPaddedWeights v = Padded(AxisWeights(source.Height(), dstHeight, kernel), weighted);
+  const TAxisWeights h = WithWeights(AxisWeights(source.Width(), dstWidth, kernel));
+  const TAxisWeights v = WithWeights(AxisWeights(source.Height(), dstHeight, kernel));
 
   // The ring holds what one batch of output rows reads, twice over, so the
   // decoder can fill the next batch's rows while this one is computed.
@@ -298,29 +221,30 @@ void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKe
       end = std::max(end, v.first[y] + v.count[y]);
     span = std::max(span, end - v.first[y0]);
   }
-  const int ringRows = std::min(source.Height(), span * 2);
-  const std::size_t pad = static_cast<std::size_t>(h.taps);
-  TRowRing ring(source, std::max(ringRows, span), static_cast<int>(pad));
-  std::vector<float> acc(ring.Plane() * 3 * kBatchRows);
+  const std::size_t values = PaddedValues(source.Width());
+  TRowRing ring(source, std::max(std::min(source.Height(), span * 2), span), values);
+  const TJob job{
+      ring,        v,      {h.first.data(), h.count.data(), h.weights.data(), h.taps, dstWidth},
+      kernel.kind, values, dstWidth,
+      dstHeight,   output};
   ring.Start();
 
   // Small pictures are not worth the second thread.
   const bool split =
       static_cast<std::int64_t>(dstWidth) * std::max(source.Width(), 1) > 64 * 1024 &&
-      std::thread::hardware_concurrency() > 1;
+      dstHeight > kLanes && std::thread::hardware_concurrency() > 1;
+  TScratch first(job);
+  std::unique_ptr<TScratch> second(split ? new TScratch(job) : nullptr);
   std::unique_ptr<THelper> helper(split ? new THelper : nullptr);
   for (int y0 = 0; y0 < dstHeight; y0 += kBatchRows) {
     const int y1 = std::min(dstHeight, y0 + kBatchRows);
     int end = 0;
     for (int y = y0; y < y1; ++y) end = std::max(end, v.first[y] + v.count[y]);
     ring.Need(v.first[y0], end);
-    const TBatch batch{ring, v, h, kernel.kind, dstWidth, output, acc.data(), y0, y1};
     if (helper) {
-      helper->Both([&](int part) { RunBatch(batch, part, 2); });
-      helper->Both([&](int part) { RunHorizontal(batch, part, 2); });
+      helper->Both([&](int part) { MakeGroup(job, part ? *second : first, y0 + part * kLanes); });
     } else {
-      RunBatch(batch, 0, 1);
-      RunHorizontal(batch, 0, 1);
+      for (int g = y0; g < y1; g += kLanes) MakeGroup(job, first, g);
     }
     if (y1 < dstHeight) rowsDone(y1);  // 100 only once the rest is read
   }
