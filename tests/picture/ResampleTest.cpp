@@ -214,18 +214,24 @@ RgbImage SeparableReference(const RgbImage& in, int w, int h, double (*kernel)(d
   return out;
 }
 
-// Runs the body with the vector loops and then with the portable ones.
+// Runs the body with every set of loops: the widest vectors the processor
+// has, AVX2, and the portable ones (a set the processor lacks falls back to
+// a narrower one, which then simply runs twice).
+const std::pair<TKernelSet, const char*> kKernelSets[] = {{TKernelSet::kWidest, "widest vectors"},
+                                                          {TKernelSet::kAvx2, "AVX2"},
+                                                          {TKernelSet::kPortable, "portable"}};
+
 template <class Body>
 void WithEachKernelSet(Body body) {
-  for (bool vectors : {true, false}) {
-    SCOPED_TRACE(vectors ? "vector loops" : "portable loops");
-    UseVectorKernels(vectors);
+  for (auto [set, name] : kKernelSets) {
+    SCOPED_TRACE(name);
+    UseKernelSet(set);
     body();
   }
-  UseVectorKernels(true);
+  UseKernelSet(TKernelSet::kWidest);
 }
 
-TEST(ResampleFilters, LargerPicturesMatchTheReferenceOnBothKernelSets) {
+TEST(ResampleFilters, LargerPicturesMatchTheReferenceOnEveryKernelSet) {
   struct Case {
     int w, h, newW, newH;
   } cases[] = {
@@ -251,7 +257,7 @@ TEST(ResampleFilters, LargerPicturesMatchTheReferenceOnBothKernelSets) {
   });
 }
 
-TEST(ResampleFilters, VectorAndPortableLoopsAgreeOnNoise) {
+TEST(ResampleFilters, EveryKernelSetAgreesWithThePortableLoopsOnNoise) {
   // Noise has every value in every position, so a lane or a byte put in the
   // wrong place shows. Extremes and nearest are exact; weighted sums may
   // differ by the rounding of a fused multiply-add.
@@ -268,12 +274,12 @@ TEST(ResampleFilters, VectorAndPortableLoopsAgreeOnNoise) {
     for (auto size : {std::pair{171, 67}, std::pair{1011, 409}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(c.filter)) + " to " +
                    std::to_string(size.first));
-      UseVectorKernels(true);
-      const RgbImage vector = Resampled(in, size.first, size.second, c.filter);
-      UseVectorKernels(false);
+      UseKernelSet(TKernelSet::kPortable);
       const RgbImage portable = Resampled(in, size.first, size.second, c.filter);
-      UseVectorKernels(true);
-      EXPECT_LE(qvtest::Compare(vector, portable).max, c.tolerance);
+      WithEachKernelSet([&] {
+        EXPECT_LE(qvtest::Compare(Resampled(in, size.first, size.second, c.filter), portable).max,
+                  c.tolerance);
+      });
     }
 }
 

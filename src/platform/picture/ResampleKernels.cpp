@@ -1,5 +1,6 @@
 // The resample's inner loops: portable ones, and on x86-64 the same loops
-// with AVX2 and FMA, chosen when the processor has them. Both sum in single
+// with AVX2 and FMA (the vertical one also with AVX-512), chosen when the
+// processor has them. Both sum in single
 // precision in the same order; they differ only where a fused multiply-add
 // rounds once instead of twice.
 #include "platform/picture/ResampleKernels.h"
@@ -155,6 +156,70 @@ QV_AVX2 void VerticalAvx2(const TLaneTaps& taps, std::size_t values, float* colu
   }
 }
 
+// The same with 16 values per vector, where the processor has AVX-512: the
+// vertical pass is most of the resample's work.
+#define QV_AVX512 __attribute__((target("avx512f,avx2,fma")))
+// GCC 12 warns about the deliberately undefined source operand inside its
+// own AVX-512 conversion and broadcast intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+QV_AVX512 inline __m512 Load16Bytes(const std::uint8_t* p) {
+  return _mm512_cvtepi32_ps(
+      _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+template <TKernelKind Kind>
+QV_AVX512 inline __m512 Step16(__m512 acc, __m512 weight, __m512 value) {
+  if constexpr (Kind == TKernelKind::kDarkest) return _mm512_min_ps(acc, value);
+  if constexpr (Kind == TKernelKind::kLightest) return _mm512_max_ps(acc, value);
+  return _mm512_fmadd_ps(weight, value, acc);
+}
+
+template <TKernelKind Kind>
+QV_AVX512 inline __m512 First16(__m512 weight, __m512 value) {
+  if constexpr (Kind == TKernelKind::kDarkest || Kind == TKernelKind::kLightest) return value;
+  return _mm512_mul_ps(weight, value);
+}
+
+template <TKernelKind Kind>
+QV_AVX512 void VerticalAvx512(const TLaneTaps& taps, std::size_t values, float* columns,
+                              float* block) {
+  constexpr int kVectors = kValueBlock / 16;
+  for (std::size_t j0 = 0; j0 < values; j0 += kValueBlock) {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      float* out = block + lane * kValueBlock;
+      const int count = taps.count[lane];
+      if (count == 0) {
+        std::memset(out, 0, kValueBlock * sizeof(float));
+        continue;
+      }
+      const float* w = taps.weights[lane];
+      const std::uint8_t* const* rows = taps.rows[lane];
+      __m512 a[kVectors];
+      {
+        const __m512 wk = _mm512_set1_ps(w[0]);
+        const std::uint8_t* p = rows[0] + j0;
+        for (int i = 0; i < kVectors; ++i) a[i] = First16<Kind>(wk, Load16Bytes(p + 16 * i));
+      }
+      for (int k = 1; k < count; ++k) {
+        const __m512 wk = _mm512_set1_ps(w[k]);
+        const std::uint8_t* p = rows[k] + j0;
+        for (int i = 0; i < kVectors; ++i) a[i] = Step16<Kind>(a[i], wk, Load16Bytes(p + 16 * i));
+      }
+      for (int i = 0; i < kVectors; ++i) _mm512_storeu_ps(out + 16 * i, a[i]);
+    }
+    for (std::size_t i = 0; i < kValueBlock; i += 8)
+      Transpose8(block + i, columns + (j0 + i) * kLanes);
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Per output pixel: R, G and B of all eight rows as three vectors, then
 // rounded, packed to bytes and laid out as one R G B pixel per lane.
 template <TKernelKind Kind>
@@ -198,19 +263,34 @@ bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return have;
 }
+bool HaveAvx512() {
+  static const bool have = HaveAvx2() && __builtin_cpu_supports("avx512f");
+  return have;
+}
 
 #endif  // QV_HAVE_AVX2_KERNELS
 
-std::atomic<bool> gUseVectors{true};
+std::atomic<TKernelSet> gKernelSet{TKernelSet::kWidest};
 
 }  // namespace
 
-void UseVectorKernels(bool use) { gUseVectors.store(use); }
+void UseKernelSet(TKernelSet set) { gKernelSet.store(set); }
 
 void VerticalLanes(TKernelKind kind, const TLaneTaps& taps, std::size_t values, float* columns,
                    float* block) {
 #ifdef QV_HAVE_AVX2_KERNELS
-  if (gUseVectors.load(std::memory_order_relaxed) && HaveAvx2()) {
+  const TKernelSet set = gKernelSet.load(std::memory_order_relaxed);
+  if (set == TKernelSet::kWidest && HaveAvx512()) {
+    switch (kind) {
+      case TKernelKind::kDarkest:
+        return VerticalAvx512<TKernelKind::kDarkest>(taps, values, columns, block);
+      case TKernelKind::kLightest:
+        return VerticalAvx512<TKernelKind::kLightest>(taps, values, columns, block);
+      default:
+        return VerticalAvx512<TKernelKind::kWeighted>(taps, values, columns, block);
+    }
+  }
+  if (set != TKernelSet::kPortable && HaveAvx2()) {
     switch (kind) {
       case TKernelKind::kDarkest:
         return VerticalAvx2<TKernelKind::kDarkest>(taps, values, columns, block);
@@ -228,7 +308,7 @@ void VerticalLanes(TKernelKind kind, const TLaneTaps& taps, std::size_t values, 
 void HorizontalLanes(TKernelKind kind, const THorizontalTaps& taps, const float* columns,
                      std::uint8_t* const rows[kLanes], int rowCount) {
 #ifdef QV_HAVE_AVX2_KERNELS
-  if (gUseVectors.load(std::memory_order_relaxed) && HaveAvx2()) {
+  if (gKernelSet.load(std::memory_order_relaxed) != TKernelSet::kPortable && HaveAvx2()) {
     switch (kind) {
       case TKernelKind::kDarkest:
         return HorizontalAvx2<TKernelKind::kDarkest>(taps, columns, rows, rowCount);

@@ -43,8 +43,9 @@ void VerticalLanes(TKernelKind kind, const TLaneTaps& taps, std::size_t values, 
 void HorizontalLanes(TKernelKind kind, const THorizontalTaps& taps, const float* columns,
                      std::uint8_t* const rows[kLanes], int rowCount);
 
-// The vector loops run where the processor has them (AVX2 and FMA); tests
-// switch them off to check the portable loops against the same references.
-void UseVectorKernels(bool use);
+// The widest vector loops the processor has run, unless a test asks for
+// narrower ones to check every set against the same references.
+enum class TKernelSet { kPortable, kAvx2, kWidest };
+void UseKernelSet(TKernelSet set);
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/picture/ResampleKernels.h"
@@ -172,11 +173,17 @@ struct TJob {
 // What one thread needs for a group: the lane columns, the vertical pass's
 // block, and the source-row pointers of the eight lanes.
 struct TScratch {
+  // The vertical pass writes every lane column before it is read, so the
+  // columns need no clearing.
   explicit TScratch(const TJob& job)
-      : columns(job.values * kLanes),
+      : owned(new (std::nothrow) float[job.values * kLanes]),
+        columns(owned.get()),
         block(kLanes * kValueBlock),
-        rows(static_cast<std::size_t>(kLanes) * std::max(job.v.taps, 1)) {}
-  std::vector<float> columns;
+        rows(static_cast<std::size_t>(kLanes) * std::max(job.v.taps, 1)) {
+    if (!columns) throw EIEError("Not enough memory to resample the picture");
+  }
+  std::unique_ptr<float[]> owned;
+  float* columns;
   std::vector<float> block;
   std::vector<const std::uint8_t*> rows;
 };
@@ -195,14 +202,14 @@ void MakeGroup(const TJob& job, TScratch& scratch, int y0) {
     lanes.weights[lane] = job.v.weights.data() + static_cast<std::size_t>(y) * job.v.taps;
     lanes.rows[lane] = rows;
   }
-  VerticalLanes(job.kind, lanes, job.values, scratch.columns.data(), scratch.block.data());
+  VerticalLanes(job.kind, lanes, job.values, scratch.columns, scratch.block.data());
 
   const int rowCount = std::min(kLanes, job.dstHeight - y0);
   std::uint8_t* out[kLanes];
   for (int lane = 0; lane < kLanes; ++lane)
     out[lane] =
         job.output + static_cast<std::size_t>(y0 + std::min(lane, rowCount - 1)) * job.dstWidth * 3;
-  HorizontalLanes(job.kind, job.h, scratch.columns.data(), out, rowCount);
+  HorizontalLanes(job.kind, job.h, scratch.columns, out, rowCount);
 }
 
 }  // namespace
