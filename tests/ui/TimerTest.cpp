@@ -2,7 +2,10 @@
 // period; a zero interval never ticks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "PrivateDisplay.h"
 #include "platform/core/System.h"
@@ -128,6 +131,47 @@ TEST_F(TimerFixture, EnablingStartsANewPeriod) {
     ASSERT_NE(restarted, Clock::time_point{});
     EXPECT_GE(ticked - restarted, std::chrono::milliseconds(149)) << "via interval " << viaInterval;
   }
+}
+
+// The show's pattern at its top speed: each tick disables the timer and
+// enables it again for 1 ms. With both processors busy elsewhere the loop
+// is often preempted right after arming; a period that ends meanwhile must
+// still tick, never leave the timer silent for good.
+TEST_F(TimerFixture, ShortPeriodsKeepTickingWhenThePeriodEndsWhileArming) {
+  std::atomic<bool> done{false};
+  std::vector<std::thread> hogs;
+  for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()) * 2; ++i)
+    hogs.emplace_back([&] {
+      while (!done.load(std::memory_order_relaxed)) {
+      }
+    });
+  TTimer timer(form), watchdog(form);
+  constexpr int kTicks = 2000;
+  int ticks = 0;
+  timer.Interval(1);
+  timer.OnTimer = [&](TObject*) {
+    timer.Enabled(false);
+    if (++ticks == kTicks) return Stop();
+    timer.Enabled(true);
+  };
+  // A timer that went silent shows as no tick between two watchdog rounds.
+  int ticksAtLastRound = -1;
+  bool stalled = false;
+  watchdog.Interval(1500);
+  watchdog.OnTimer = [&](TObject*) {
+    if (ticks == ticksAtLastRound) {
+      stalled = true;
+      Stop();
+    }
+    ticksAtLastRound = ticks;
+  };
+  timer.Enabled(true);
+  watchdog.Enabled(true);
+  RunLoop();
+  done = true;
+  for (auto& hog : hogs) hog.join();
+  EXPECT_FALSE(stalled) << "silent after " << ticks << " ticks";
+  EXPECT_EQ(ticks, kTicks);
 }
 
 TEST_F(TimerFixture, ZeroIntervalAndDisabledTimersNeverTick) {

@@ -15,14 +15,14 @@ namespace qv {
 
 namespace {
 
+// Setting the clock also clears any expiration not yet read, so nothing is
+// read here: a short period may already have ended by the time this returns
+// (the loop was preempted), and that expiration is the next tick.
 void SetClock(int fd, std::uint32_t milliseconds) {
   itimerspec period{};
   period.it_value.tv_sec = milliseconds / 1000;
   period.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
   timerfd_settime(fd, 0, &period, nullptr);  // one period; zero disarms
-  std::uint64_t expirations;
-  while (read(fd, &expirations, sizeof expirations) > 0) {
-  }
 }
 
 }  // namespace
