@@ -55,13 +55,17 @@ done
 measure() {
   local best_t="" best_m=""
   for _ in $(seq "$runs"); do
-    local out
-    if ! /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" >/dev/null 2>&1; then
+    local out start
+    # Wall time from the shell's microsecond clock: GNU time's own reads in
+    # hundredths, too coarse for runs of a few tenths of a second.
+    start=$EPOCHREALTIME
+    if ! /usr/bin/time -o "$work/time.txt" -f "%M" "$@" >/dev/null 2>&1; then
       echo "failed"
       return
     fi
-    out=$(tail -1 "$work/time.txt")
-    local t=${out% *} m=${out#* }
+    local t m
+    t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $start}")
+    m=$(tail -1 "$work/time.txt")
     if [ -z "$best_t" ] || awk "BEGIN{exit !($t < $best_t)}"; then best_t=$t; fi
     if [ -z "$best_m" ] || [ "$m" -lt "$best_m" ]; then best_m=$m; fi
   done
@@ -88,12 +92,15 @@ report="$build/bench-picture.md"
   echo "|---|---|---|---|---|---|---|"
 } >"$report"
 
+declare -A time_ratio memory_ratio
 row() {  # picture work tool result ours-result
   local t=${4% *} m=${4#* } ot=${5% *} om=${5#* }
   local rt rm
   rt=$(awk "BEGIN{printf \"%.2f\", $ot / $t}")
   rm=$(awk "BEGIN{printf \"%.2f\", $om / $m}")
-  printf "%-26s %-8s %-22s %7.2f s %8.0f MiB   ours/tool: time %s, memory %s\n" \
+  time_ratio["$1|$2|$3"]=$rt
+  memory_ratio["$1|$2|$3"]=$rm
+  printf "%-26s %-8s %-22s %7.3f s %8.0f MiB   ours/tool: time %s, memory %s\n" \
     "$1" "$2" "$3" "$t" "$(awk "BEGIN{print $m/1024}")" "$rt" "$rm"
   echo "| $1 | $2 | $3 | $t | $(awk "BEGIN{printf \"%.0f\", $m/1024}") | $rt | $rm |" >>"$report"
 }
@@ -129,5 +136,34 @@ for name in "${inputs[@]}"; do
   done
 done
 rm -f "$work/out.v"
+
+# goal <what> <ratio or empty> <most>: one line of the goals, met or not.
+goal() {
+  local verdict=missing
+  if [ -n "$2" ]; then
+    verdict=$(awk "BEGIN{print ($2 <= $3) ? \"met\" : \"NOT met\"}")
+  fi
+  printf "  %-58s %6s  (at most %s)  %s\n" "$1" "${2:-?}" "$3" "$verdict"
+}
+echo
+echo "goals, as ratios of this run (ours / tool):"
+for kind in lanczos linear; do
+  goal "$kind 16000x2400 JPEG, time / libvips" \
+    "${time_ratio[mountains-16000x2400.jpg|$kind|libvips resize]:-}" 0.6
+  goal "$kind 40000x4000 JPEG, time / libvips" \
+    "${time_ratio[mountains-40000x4000.jpg|$kind|libvips resize]:-}" 0.7
+  for size in 16000x2400 40000x4000; do
+    goal "$kind $size JPEG, time / ImageMagick" \
+      "${time_ratio[mountains-$size.jpg|$kind|ImageMagick convert]:-}" 0.25
+    goal "$kind $size JPEG, time / djpeg" \
+      "${time_ratio[mountains-$size.jpg|$kind|djpeg (decode only)]:-}" 1.5
+  done
+done
+for name in "${inputs[@]}"; do
+  for kind in lanczos linear; do
+    goal "$kind $name, peak memory / libvips" \
+      "${memory_ratio[$name|$kind|libvips resize]:-}" 1.0
+  done
+done
 echo
 echo "Markdown table: $report"
