@@ -51,6 +51,7 @@ class TBitmapRows : public TPictureSource {
       }
     }
   }
+  bool InMemory() const override { return true; }
 
  private:
   const TIEBitmap::Impl& FBitmap;
@@ -73,6 +74,7 @@ class TNamedRows : public TPictureSource {
     }
   }
   std::unique_ptr<std::uint8_t[]> TakeBuffer() override { return FInner->TakeBuffer(); }
+  bool InMemory() const override { return FInner->InMemory(); }
 
  private:
   std::unique_ptr<TPictureSource> FInner;

@@ -25,6 +25,9 @@ class TPictureSource {
   // A source that holds all its rows in one buffer of Width() * 3 bytes per
   // row may hand it over instead of copying; null otherwise.
   virtual std::unique_ptr<std::uint8_t[]> TakeBuffer() { return nullptr; }
+  // True where the rows are already in memory, so that reading them costs
+  // next to nothing; false for a decoder.
+  virtual bool InMemory() const { return false; }
 
  protected:
   int FWidth = 0;
@@ -41,6 +44,7 @@ class TBufferSource : public TPictureSource {
   TBufferSource(int width, int height, std::unique_ptr<std::uint8_t[]> pixels);
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override;
   std::unique_ptr<std::uint8_t[]> TakeBuffer() override;
+  bool InMemory() const override { return true; }
 
  private:
   std::unique_ptr<std::uint8_t[]> FPixels;

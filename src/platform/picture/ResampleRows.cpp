@@ -236,10 +236,14 @@ void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKe
       dstHeight,   output};
   ring.Start();
 
-  // Small pictures are not worth the second thread.
+  // One busy thread per core. While the rows are being decoded the decoder
+  // thread keeps a core busy, and a third thread on two cores would take
+  // turns with it and slow the whole; so the helper joins where there is a
+  // core to spare. Small pictures are not worth it at all.
+  const unsigned cores = std::thread::hardware_concurrency();
   const bool split =
       static_cast<std::int64_t>(dstWidth) * std::max(source.Width(), 1) > 64 * 1024 &&
-      dstHeight > kLanes && std::thread::hardware_concurrency() > 1;
+      dstHeight > kLanes && cores > (source.InMemory() ? 1u : 2u);
   TScratch first(job);
   std::unique_ptr<TScratch> second(split ? new TScratch(job) : nullptr);
   std::unique_ptr<THelper> helper(split ? new THelper : nullptr);
