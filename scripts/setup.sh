@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
   strace
   libxfixes-dev
+  # the monitors' refresh rate (RandR), which paces the show's frames
+  libxrandr-dev
   # benchmarks and their anchor tools
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
 )

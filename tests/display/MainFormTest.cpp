@@ -12,6 +12,7 @@
 #include "display/MainFrm.h"
 #include "platform/core/Registry.h"
 #include "platform/core/System.h"
+#include "platform/picture/PictureSource.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Poll.h"
 #include "support/TempEnv.h"
@@ -149,6 +150,80 @@ TEST_F(MainFormTest, FirstFrameInThePreparingTick) {
   for (int x : {0, 1, 150, 299}) {
     const std::uint8_t* p = frame.ScanLine(top + 10) + 3 * x;
     EXPECT_EQ((std::array<std::uint8_t, 3>{p[0], p[1], p[2]}), picture.Pixel(x, 10)) << x;
+  }
+}
+
+// The screen, read back between two turns of the loop (nothing moves
+// meanwhile), shows exactly the picture at a position the show held within
+// the last refresh period of the display (60 Hz on a virtual framebuffer,
+// and a little slack for a late turn of the loop); at a slow speed, where
+// ticks are further apart than refreshes, exactly the latest position.
+TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
+  const TRect desktop = VirtualScreenRect();
+  const int W = desktop.Right - desktop.Left, H = desktop.Bottom - desktop.Top;
+  // Column-coded pictures hold 4096 columns.
+  if (W + 2500 > 4096) GTEST_SKIP() << "screen too wide for the coded picture";
+  const TestPicture picture{W + 2500, H, 1};
+  const auto kPeriod = std::chrono::microseconds(1'000'000 / 60);
+  const auto kSlack = std::chrono::milliseconds(static_cast<int>(5 * test::TimeoutScale()));
+  struct Case {
+    int speed;
+    bool latestOnly;
+  } const cases[] = {{1000, false}, {801, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("Speed " + std::to_string(c.speed));
+    Settings({{"Speed", std::to_string(c.speed)}}, {Picture("a.bmp", picture)});
+    CreateForm();
+    test::XDisplay screen;
+    // The position the view's bitmap holds, the latest tick's: the window
+    // of the picture it stands for (reading its pixels would make the copy
+    // and change how the next frame goes).
+    const TIEBitmap::Impl& frame = form->ImageEnView1->IEBitmap().Internals();
+    auto latest = [&]() -> int { return frame.windowSource ? frame.windowX : -1; };
+    // Until the window is on the screen (mapped and exposed).
+    ASSERT_TRUE(RunUntil([&] {
+      return latest() >= 0 && test::DecodeColumn(screen.Capture(0, H / 2, 1, 1).Pixel(0, 0));
+    }));
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<Clock::time_point, int>> held;  // (when, latest position), in order
+    int shots = 0, moves = 0, lastShown = -1;
+    const auto end = Clock::now() + (c.latestOnly ? 1200ms : 1500ms);
+    while (Clock::now() < end && !HasFailure()) {
+      const auto slice = Clock::now() + std::chrono::milliseconds(1 + shots % 7);
+      while (Clock::now() < slice) application->ProcessMessages();
+      const int now = latest();
+      held.emplace_back(Clock::now(), now);
+      const test::Screenshot shot = screen.Capture(0, 0, W, H);
+      const auto shown = test::DecodeColumn(shot.Pixel(0, H / 2));
+      ASSERT_TRUE(shown.has_value()) << "no picture on the screen";
+      ++shots;
+      if (shown->X != lastShown) ++moves;
+      lastShown = shown->X;
+      EXPECT_EQ(test::MaxDifference(
+                    shot, test::ExpectedFrame(picture, test::Stretch::None, W, H, shown->X)),
+                0)
+          << "not one whole frame at position " << shown->X;
+      if (c.latestOnly) {
+        EXPECT_EQ(shown->X, now);
+        continue;
+      }
+      // The pan only moves forward here (the picture is wider than the
+      // span can cover): a position older than the last period is below
+      // what the bitmap held a period (and the slack) ago.
+      EXPECT_LE(shown->X, now);
+      const auto periodAgo = held.back().first - kPeriod - kSlack;
+      for (auto it = held.rbegin(); it != held.rend(); ++it)
+        if (it->first <= periodAgo) {
+          EXPECT_GE(shown->X, it->second) << "the screen is more than a refresh behind";
+          break;
+        }
+    }
+    EXPECT_GE(moves, 3) << "the show did not move on the screen";
+    EXPECT_TRUE(form->ImageEnView1->UsesServerPicture());
+    form = nullptr;
+    recorder.reset();
+    application.reset();
   }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "platform/picture/IEBitmap.h"
+#include "platform/picture/PictureSource.h"
 
 namespace qv {
 namespace {
@@ -267,6 +270,96 @@ TEST(BitmapAssign, CopiesPixelsAndFormat) {
   TIEBitmap empty;
   b.Assign(empty);
   EXPECT_TRUE(b.IsEmpty());
+}
+
+// The picture view's bitmap takes a copy that covers it whole by noting the
+// source window; whatever happens next to either bitmap, the destination
+// reads as if the copy had been made at once.
+TEST(BitmapDeferredCopy, ReadsAsTheCopyMadeAtOnce) {
+  constexpr int kColumn = 7;  // the window's left edge in the source
+  struct Case {
+    const char* name;
+    // Runs after the noted copy; returns what the destination must hold:
+    // the source window (true) or black where it says so.
+    std::function<void(std::unique_ptr<TIEBitmap>& source, TIEBitmap& dest)> after;
+    std::function<bool(int x, int y)> stillWindow = [](int, int) { return true; };
+  } cases[] = {
+      {"nothing happens", [](auto&, auto&) {}},
+      {"source rows rewritten", [](auto& s, auto&) { std::memset(s->ScanLine(2), 0, 30); }},
+      {"source filled", [](auto& s, auto&) { s->Fill(clBlack); }},
+      {"source allocated anew", [](auto& s, auto&) { s->Allocate(5, 5, TIEPixelFormat::ie24RGB); }},
+      {"source resized",
+       [](auto& s, auto&) {
+         s->Resize(20, 6, clBlack, 0, TIEHAlign::iehRight, TIEVAlign::ievTop);
+       }},
+      {"source freed", [](auto& s, auto&) { s.reset(); }},
+      {"source overwritten by a copy",
+       [](auto& s, auto&) {
+         TIEBitmap black;
+         black.Allocate(40, 6, TIEPixelFormat::ie24RGB);
+         black.Fill(clBlack);
+         black.CopyRectTo(*s, 0, 0, 0, 0, 40, 6);
+       }},
+      {"a patch copied into the destination",
+       [](auto&, auto& d) {
+         TIEBitmap black;
+         black.Allocate(2, 2, TIEPixelFormat::ie24RGB);
+         black.Fill(clBlack);
+         black.CopyRectTo(d, 0, 0, 1, 1, 2, 2);
+       },
+       [](int x, int y) { return !(x >= 1 && x <= 2 && y >= 1 && y <= 2); }},
+      {"destination rows written and the source then changed",
+       [](auto& s, auto& d) {
+         std::memset(d.ScanLine(0), 0, 30);
+         s->Fill(clBlack);
+       },
+       [](int, int y) { return y != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = std::make_unique<TIEBitmap>();
+    source->Allocate(40, 6, TIEPixelFormat::ie24RGB);
+    Identify(*source);
+    TIEBitmap dest;
+    dest.Internals().defersCopies = true;
+    dest.Allocate(10, 6, TIEPixelFormat::ie24RGB);
+    dest.Fill(0xFFFFFF);
+    source->CopyRectTo(dest, kColumn, 0, 0, 0, 10, 6);
+    ASSERT_EQ(dest.Internals().windowSource, &source->Internals()) << "the copy was not deferred";
+    c.after(source, dest);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 10; ++x) {
+        const std::uint8_t* p = dest.ScanLine(y) + 3 * x;
+        if (c.stillWindow(x, y))
+          EXPECT_TRUE(Names(p, x + kColumn, y)) << x << "," << y;
+        else
+          EXPECT_TRUE(IsColour(p, 0, 0, 0)) << x << "," << y;
+      }
+  }
+}
+
+// What the destination stands for can be read like pixels, and a later
+// noted copy replaces the earlier one; a copy that does not cover the
+// destination whole is made at once, over what the noted window showed.
+TEST(BitmapDeferredCopy, ReadersSeeTheWindow) {
+  TIEBitmap source, dest, out;
+  source.Allocate(40, 6, TIEPixelFormat::ie24RGB);
+  Identify(source);
+  dest.Internals().defersCopies = true;
+  dest.Allocate(10, 6, TIEPixelFormat::ie24RGB);
+  source.CopyRectTo(dest, 3, 0, 0, 0, 10, 6);
+  source.CopyRectTo(dest, 12, 0, 0, 0, 10, 6);
+  out.Assign(dest);
+  EXPECT_TRUE(Names(out.ScanLine(5) + 3 * 9, 21, 5));
+  out.Allocate(10, 6, TIEPixelFormat::ie24RGB);
+  dest.CopyRectTo(out, 0, 0, 0, 0, 10, 6);
+  EXPECT_TRUE(Names(out.ScanLine(4), 12, 4));
+
+  source.CopyRectTo(dest, 30, 0, 0, 2, 10, 6);  // rows 2 to 5 only
+  EXPECT_EQ(dest.Internals().windowSource, nullptr);
+  EXPECT_TRUE(Names(dest.ScanLine(1) + 3 * 4, 16, 1));
+  EXPECT_TRUE(Names(dest.ScanLine(2) + 3 * 4, 34, 0));
+  EXPECT_NE(source.Internals().contentId, dest.Internals().contentId);
 }
 
 }  // namespace

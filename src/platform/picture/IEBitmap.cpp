@@ -2,7 +2,9 @@
 #include "platform/picture/IEBitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "platform/picture/PictureSource.h"
 
@@ -87,7 +89,43 @@ String PictureErrorText(const String& fileName, const EIEError& error) {
   return "Cannot read the picture \"" + fileName + "\": " + error.Message();
 }
 
+std::uint64_t TIEBitmap::Impl::NewContentId() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+TIEBitmap::Impl::~Impl() {
+  BeforeChange();
+  DropWindow();
+}
+
+void TIEBitmap::Impl::ResolveWindow() {
+  if (!windowSource) return;
+  const Impl& s = *windowSource;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(pixels.get() + rowBytes * y,
+                s.pixels.get() + s.rowBytes * (windowY + y) + static_cast<std::size_t>(windowX) * 3,
+                rowBytes);
+  DropWindow();
+}
+
+void TIEBitmap::Impl::DropWindow() {
+  if (!windowSource) return;
+  auto& readers = windowSource->windowReaders;
+  readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+  windowSource = nullptr;
+}
+
+void TIEBitmap::Impl::BeforeChange() {
+  const std::vector<Impl*> readers = std::move(windowReaders);
+  windowReaders.clear();
+  for (Impl* reader : readers) reader->ResolveWindow();
+  contentId = NewContentId();
+}
+
 void TIEBitmap::Impl::Replace(int w, int h, TIEPixelFormat f, std::unique_ptr<std::uint8_t[]> px) {
+  BeforeChange();
+  DropWindow();
   pendingBytes.reset();
   pendingOpener = nullptr;
   pendingSource.reset();
@@ -116,6 +154,7 @@ void TIEBitmap::Impl::SetPending(TPictureBytes bytes, TPictureOpener opener,
 }
 
 std::unique_ptr<TPictureSource> TIEBitmap::Impl::OpenRows() {
+  ResolveWindow();
   if (!IsPending()) return std::make_unique<TBitmapRows>(*this);
   std::unique_ptr<TPictureSource> rows = std::move(pendingSource);
   try {
@@ -127,6 +166,7 @@ std::unique_ptr<TPictureSource> TIEBitmap::Impl::OpenRows() {
 }
 
 void TIEBitmap::Impl::Materialize() {
+  ResolveWindow();
   if (!IsPending()) return;
   std::unique_ptr<TPictureSource> source = OpenRows();
   std::unique_ptr<std::uint8_t[]> buffer = source->TakeBuffer();
@@ -160,7 +200,10 @@ void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
 void TIEBitmap::FreeImage() { FImpl->Replace(0, 0, TIEPixelFormat::ienull, nullptr); }
 
 void TIEBitmap::Fill(TColor color) {
+  // Every pixel is overwritten: a noted window is not worth copying first.
+  FImpl->DropWindow();
   FImpl->Materialize();
+  FImpl->BeforeChange();
   Impl& d = *FImpl;
   if (!d.pixels) return;
   if (d.format == TIEPixelFormat::ie1g) {
@@ -189,13 +232,16 @@ void TIEBitmap::Assign(const TIEBitmap& source) {
 }
 
 std::uint8_t* TIEBitmap::ScanLine(int row) {
-  FImpl->Materialize();
-  if (row < 0 || row >= FImpl->height) throw EIEError("Scan line index out of range");
-  return FImpl->pixels.get() + FImpl->rowBytes * row;
+  const std::uint8_t* line = std::as_const(*this).ScanLine(row);
+  // The caller may write through the row.
+  FImpl->BeforeChange();
+  return const_cast<std::uint8_t*>(line);
 }
 
 const std::uint8_t* TIEBitmap::ScanLine(int row) const {
-  return const_cast<TIEBitmap*>(this)->ScanLine(row);
+  FImpl->Materialize();
+  if (row < 0 || row >= FImpl->height) throw EIEError("Scan line index out of range");
+  return FImpl->pixels.get() + FImpl->rowBytes * row;
 }
 
 namespace {
@@ -290,7 +336,19 @@ void TIEBitmap::CopyRectTo(TIEBitmap& dest, int srcX, int srcY, int dstX, int ds
   if (w <= 0 || h <= 0) return;
 
   const_cast<Impl&>(s).Materialize();
+  if (t.defersCopies && &s != &t && s.format == TIEPixelFormat::ie24RGB &&
+      t.format == TIEPixelFormat::ie24RGB && t.pixels && !t.IsPending() && tx == 0 && ty == 0 &&
+      w == t.width && h == t.height) {
+    t.BeforeChange();
+    t.DropWindow();
+    t.windowSource = &s;
+    t.windowX = static_cast<int>(sx);
+    t.windowY = static_cast<int>(sy);
+    s.windowReaders.push_back(&t);
+    return;
+  }
   t.Materialize();
+  t.BeforeChange();
   for (std::int64_t y = 0; y < h; ++y) {
     const std::uint8_t* from = s.pixels.get() + s.rowBytes * (sy + y);
     std::uint8_t* to = t.pixels.get() + t.rowBytes * (ty + y);

@@ -87,9 +87,41 @@ struct TIEBitmap::Impl {
   std::unique_ptr<TPictureSource> pendingSource;
   String pendingName;  // the file's path, for error messages
 
+  // Identifies the current pixels: a new number, unique in the process,
+  // whenever they change, so a copy held elsewhere (the X server's) can tell
+  // whether it is still current.
+  std::uint64_t contentId = NewContentId();
+  static std::uint64_t NewContentId();
+
+  // A bitmap that defers copies (the picture view's) takes a rectangle copy
+  // that covers it whole by noting where it stands in the source
+  // (windowSource, windowX, windowY) instead of copying: the pan's copy per
+  // tick costs nothing, and the view presents the window straight from a
+  // copy of the source. The pixels are copied when anyone reads or changes
+  // either bitmap. The source lists the bitmaps that stand for part of it.
+  bool defersCopies = false;
+  const Impl* windowSource = nullptr;
+  int windowX = 0;
+  int windowY = 0;
+  mutable std::vector<Impl*> windowReaders;
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl();
+
   bool IsPending() const { return pendingOpener != nullptr; }
-  // Turns a pending picture into pixels (throws EIEError on damage).
+  // Turns a pending picture into pixels (throws EIEError on damage) and a
+  // noted window into a copy.
   void Materialize();
+  // Copies the noted window into the pixels now and forgets it.
+  void ResolveWindow();
+  // Forgets the noted window without copying (the pixels are about to be
+  // overwritten whole).
+  void DropWindow();
+  // Before the pixels change: bitmaps that stand for part of them take
+  // their copy, and the pixels get a new content id.
+  void BeforeChange();
   // A source of the current picture (24-bit rows); consuming it does not
   // change the bitmap. For a pending picture the decoder is handed over (or a
   // new one opened); call Settle() after success.

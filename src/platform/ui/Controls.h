@@ -154,8 +154,11 @@ class TButton : public TControl {
 };
 
 // The picture view: shows its 24-bit bitmap, the size of the control.
-// Presenting goes through the X shared-memory extension where the server
-// offers it, plain image transfer where not (or when QV_NO_XSHM=1 is set).
+// A window-sized copy of a prepared picture into the bitmap is only noted,
+// and the view shows it from the picture's copy in the X server, at most
+// once per refresh of the display (the latest one); other frames are sent
+// whole, through the X shared-memory extension where the server offers it,
+// plain image transfer where not (or when QV_NO_XSHM=1 is set).
 class TImageEnView : public TControl {
  public:
   explicit TImageEnView(TForm* owner);
@@ -166,8 +169,10 @@ class TImageEnView : public TControl {
   // Takes the bitmap's new content and puts it on the screen, in one
   // transfer; while the form is locked (LockWindowUpdate) at the unlock.
   void Update();
-  // How the last frame went to the server (for tests and benchmarks).
+  // How the last frame went to the server (for tests and benchmarks): sent
+  // through shared memory, or copied from the picture held in the server.
   bool UsesSharedMemory() const;
+  bool UsesServerPicture() const;
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/picture/PictureSource.h"
 #include "platform/ui/FltkInternals.h"
 
 namespace qv::ui {
@@ -50,6 +52,79 @@ int RgbToXrgbShuffled(const std::uint8_t*, std::uint32_t*, int) { return 0; }
 bool HaveShuffle() { return false; }
 #endif
 
+// The server's pixel layout of an image, and 24-bit rows converted to it.
+class PixelLayout {
+ public:
+  explicit PixelLayout(const XImage& image)
+      : rm(image.red_mask),
+        gm(image.green_mask),
+        bm(image.blue_mask),
+        rs(ShiftOf(rm)),
+        gs(ShiftOf(gm)),
+        bs(ShiftOf(bm)) {
+    // Channels of 8 bits in 32-bit pixels of this machine's byte order: the
+    // common case, converted with plain stores.
+    direct = image.bits_per_pixel == 32 && (rm >> rs) == 0xFF && (gm >> gs) == 0xFF &&
+             (bm >> bs) == 0xFF &&
+             image.byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  }
+
+  unsigned long Pixel(std::uint32_t r, std::uint32_t g, std::uint32_t b) const {
+    if (direct) return (r << rs) | (g << gs) | (b << bs);
+    // Other depths: scale each channel to its mask.
+    auto scale = [](std::uint32_t v, unsigned long mask, int shift) {
+      unsigned long max = mask >> shift;
+      return ((v * max + 127) / 255) << shift;
+    };
+    return scale(r, rm, rs) | scale(g, gm, gs) | scale(b, bm, bs);
+  }
+  // A TColor (0x00BBGGRR).
+  unsigned long Colour(std::uint32_t colour) const {
+    return Pixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  }
+
+  // Row `row` of the image: `columns` pixels from R G B bytes, the fill
+  // pixel in the rest.
+  void Row(const std::uint8_t* source, int columns, XImage* image, int row,
+           unsigned long fill) const {
+    const int width = image->width;
+    if (!direct) {
+      for (int col = 0; col < columns; ++col, source += 3)
+        XPutPixel(image, col, row, Pixel(source[0], source[1], source[2]));
+      for (int col = columns; col < width; ++col) XPutPixel(image, col, row, fill);
+      return;
+    }
+    auto* out = reinterpret_cast<std::uint32_t*>(image->data +
+                                                 static_cast<size_t>(row) * image->bytes_per_line);
+    int col = 0;
+    if (rs == 16 && gs == 8 && bs == 0 && std::endian::native == std::endian::little &&
+        HaveShuffle()) {
+      col = RgbToXrgbShuffled(source, out, columns);
+      source += static_cast<size_t>(col) * 3;
+    }
+    if (rs == 16 && gs == 8 && bs == 0) {
+      // The usual visual: R G B bytes read as one word, reversed, and
+      // shifted are the pixel. The row's last pixel is read byte by byte,
+      // so no read goes past the row.
+      for (; col + 1 < columns; ++col, source += 3) {
+        std::uint32_t word;
+        std::memcpy(&word, source, 4);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+        out[col] = word >> 8;
+      }
+    }
+    for (; col < columns; ++col, source += 3)
+      out[col] = (std::uint32_t{source[0]} << rs) | (std::uint32_t{source[1]} << gs) |
+                 (std::uint32_t{source[2]} << bs);
+    for (col = columns; col < width; ++col) out[col] = static_cast<std::uint32_t>(fill);
+  }
+
+ private:
+  unsigned long rm, gm, bm;
+  int rs, gs, bs;
+  bool direct = false;
+};
+
 // Segments the server may still be reading, until its completion event for
 // them arrives. The event may be read by FLTK's loop or by a wait below;
 // either marks it.
@@ -83,7 +158,8 @@ void WaitUntilRead(Display* display, ShmSeg segment) {
 
 FramePresenter::~FramePresenter() {
   Release();
-  if (FGc && FDisplay) XFreeGC(FDisplay, FGc);
+  if (FDisplay) FreeServerPicture();
+  if (FGc) XFreeGC(FGcDisplay, FGc);
 }
 
 void FramePresenter::Release() {
@@ -176,83 +252,160 @@ void FramePresenter::Prepare(Display* display, int width, int height) {
 
 void FramePresenter::Convert(const TIEBitmap& bitmap, std::uint32_t background) {
   const int width = FImage->width, height = FImage->height;
-  const unsigned long rm = FImage->red_mask, gm = FImage->green_mask, bm = FImage->blue_mask;
-  const int rs = ShiftOf(rm), gs = ShiftOf(gm), bs = ShiftOf(bm);
-  // Channels of 8 bits in 32-bit pixels of this machine's byte order: the
-  // common case, converted with plain stores.
-  const bool direct =
-      FImage->bits_per_pixel == 32 && (rm >> rs) == 0xFF && (gm >> gs) == 0xFF &&
-      (bm >> bs) == 0xFF &&
-      FImage->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
-  auto pixelOf = [&](std::uint32_t r, std::uint32_t g, std::uint32_t b) -> unsigned long {
-    if (direct) return (r << rs) | (g << gs) | (b << bs);
-    // Other depths: scale each channel to its mask.
-    auto scale = [](std::uint32_t v, unsigned long mask, int shift) {
-      unsigned long max = mask >> shift;
-      return ((v * max + 127) / 255) << shift;
-    };
-    return scale(r, rm, rs) | scale(g, gm, gs) | scale(b, bm, bs);
-  };
-  const unsigned long fill =
-      pixelOf(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF);
+  const PixelLayout layout(*FImage);
+  const unsigned long fill = layout.Colour(background);
   const bool rgb = bitmap.PixelFormat() == TIEPixelFormat::ie24RGB;
   const int copyWidth = rgb ? std::min(width, bitmap.Width()) : 0;
   const int copyHeight = rgb ? std::min(height, bitmap.Height()) : 0;
   for (int row = 0; row < height; ++row) {
     const std::uint8_t* source = row < copyHeight ? bitmap.ScanLine(row) : nullptr;
-    int columns = source ? copyWidth : 0;
-    if (direct) {
-      auto* out = reinterpret_cast<std::uint32_t*>(FImage->data + static_cast<size_t>(row) *
-                                                                      FImage->bytes_per_line);
-      int col = 0;
-      if (rs == 16 && gs == 8 && bs == 0 && std::endian::native == std::endian::little &&
-          HaveShuffle()) {
-        col = RgbToXrgbShuffled(source, out, columns);
-        source += static_cast<size_t>(col) * 3;
-      }
-      if (rs == 16 && gs == 8 && bs == 0) {
-        // The usual visual: R G B bytes read as one word, reversed, and
-        // shifted are the pixel. The row's last pixel is read byte by byte,
-        // so no read goes past the row.
-        for (; col + 1 < columns; ++col, source += 3) {
-          std::uint32_t word;
-          std::memcpy(&word, source, 4);
-          if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-          out[col] = word >> 8;
-        }
-      }
-      for (; col < columns; ++col, source += 3)
-        out[col] = (std::uint32_t{source[0]} << rs) | (std::uint32_t{source[1]} << gs) |
-                   (std::uint32_t{source[2]} << bs);
-      for (col = columns; col < width; ++col) out[col] = static_cast<std::uint32_t>(fill);
-    } else {
-      for (int col = 0; col < columns; ++col, source += 3)
-        XPutPixel(FImage, col, row, pixelOf(source[0], source[1], source[2]));
-      for (int col = columns; col < width; ++col) XPutPixel(FImage, col, row, fill);
-    }
+    layout.Row(source, source ? copyWidth : 0, FImage, row, fill);
   }
 }
 
-void FramePresenter::Present(Display* display, Window window, int x, int y, int width, int height,
+void FramePresenter::UseGc(Display* display, Drawable target) {
+  if (FGc && FGcTarget == target && FGcDisplay == display) return;
+  if (FGc) XFreeGC(FGcDisplay, FGc);
+  // No exposure events: copies come from pixmaps, which are never obscured.
+  XGCValues values{};
+  values.graphics_exposures = False;
+  FGc = XCreateGC(display, target, GCGraphicsExposures, &values);
+  FGcTarget = target;
+  FGcDisplay = display;
+}
+
+void FramePresenter::Present(Display* display, Drawable target, int x, int y, int width, int height,
                              const TIEBitmap& bitmap, std::uint32_t background) {
   if (width <= 0 || height <= 0) return;
-  Prepare(display, width, height);
-  if (!FGc || FGcWindow != window) {
-    if (FGc) XFreeGC(display, FGc);
-    FGc = XCreateGC(display, window, 0, nullptr);
-    FGcWindow = window;
+  UseGc(display, target);
+  const TIEBitmap::Impl& frame = bitmap.Internals();
+  if (frame.windowSource && HoldOnServer(display, target, *frame.windowSource, frame.width)) {
+    CopyFromServer(display, target, x, y, width, height, frame, background);
+    FFromServerPicture = true;
+    XFlush(display);
+    return;
   }
-  Convert(bitmap, background);
+  FFromServerPicture = false;
+  Prepare(display, width, height);
+  Convert(bitmap, background);  // reading the rows copies a deferred window
   if (FShm) {
     // The completion event says when the server has read the segment.
-    XShmPutImage(display, window, FGc, FImage, 0, 0, x, y, static_cast<unsigned>(width),
+    XShmPutImage(display, target, FGc, FImage, 0, 0, x, y, static_cast<unsigned>(width),
                  static_cast<unsigned>(height), True);
     gBusySegments.insert(FSegments[FCurrent].shmseg);
   } else {
-    XPutImage(display, window, FGc, FImage, 0, 0, x, y, static_cast<unsigned>(width),
+    XPutImage(display, target, FGc, FImage, 0, 0, x, y, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
   }
   XFlush(display);
+}
+
+void FramePresenter::CopyFromServer(Display* display, Drawable target, int x, int y, int width,
+                                    int height, const TIEBitmap::Impl& frame,
+                                    std::uint32_t background) {
+  const int copyWidth = std::min(width, frame.width), copyHeight = std::min(height, frame.height);
+  const std::size_t tile = std::min<std::size_t>(
+      static_cast<std::size_t>(frame.windowX / FServer.step), FServer.tiles.size() - 1);
+  const int tileStart = static_cast<int>(tile) * FServer.step;
+  XCopyArea(display, FServer.tiles[tile], target, FGc, frame.windowX - tileStart, frame.windowY,
+            static_cast<unsigned>(copyWidth), static_cast<unsigned>(copyHeight), x, y);
+  if (copyWidth == width && copyHeight == height) return;
+  // Where the bitmap does not reach: the background, which does not change
+  // from frame to frame.
+  XImage probe{};
+  probe.red_mask = fl_visual->visual->red_mask;
+  probe.green_mask = fl_visual->visual->green_mask;
+  probe.blue_mask = fl_visual->visual->blue_mask;
+  XSetForeground(display, FGc, PixelLayout(probe).Colour(background));
+  if (copyWidth < width)
+    XFillRectangle(display, target, FGc, x + copyWidth, y, static_cast<unsigned>(width - copyWidth),
+                   static_cast<unsigned>(height));
+  if (copyHeight < height)
+    XFillRectangle(display, target, FGc, x, y + copyHeight, static_cast<unsigned>(copyWidth),
+                   static_cast<unsigned>(height - copyHeight));
+}
+
+bool FramePresenter::HoldOnServer(Display* display, Drawable target, const TIEBitmap::Impl& source,
+                                  int frameWidth) {
+  if (FServer.contentId == source.contentId && FServer.frameWidth == frameWidth &&
+      FDisplay == display)
+    return true;
+  if (FRefusedId == source.contentId) return false;
+  FreeServerPicture();
+  FDisplay = display;
+  if (Upload(display, target, source, frameWidth)) return true;
+  FreeServerPicture();
+  FRefusedId = source.contentId;
+  return false;
+}
+
+void FramePresenter::FreeServerPicture() {
+  for (Pixmap pixmap : FServer.tiles) XFreePixmap(FDisplay, pixmap);
+  FServer = ServerPicture{};
+}
+
+bool FramePresenter::Upload(Display* display, Drawable target, const TIEBitmap::Impl& source,
+                            int frameWidth) {
+  // The X protocol's limit for a pixmap's side.
+  constexpr int kMaxSide = 32767;
+  // Beyond this the server's memory is better spent elsewhere: such a
+  // picture goes through the frame transfer instead.
+  constexpr std::uint64_t kMaxServerBytes = std::uint64_t{1} << 30;
+  const int pictureWidth = source.width, height = source.height;
+  if (source.format != TIEPixelFormat::ie24RGB || !source.pixels || height > kMaxSide ||
+      frameWidth <= 0 || frameWidth > kMaxSide / 2 || frameWidth > pictureWidth ||
+      std::uint64_t{4} * static_cast<std::uint64_t>(pictureWidth) * height > kMaxServerBytes)
+    return false;
+  const unsigned depth = static_cast<unsigned>(fl_visual->depth);
+
+  ServerPicture picture;
+  picture.frameWidth = frameWidth;
+  picture.height = height;
+  picture.step = pictureWidth <= kMaxSide ? kMaxSide : kMaxSide - frameWidth;
+
+  // Rows go up in strips of about 4 MB, converted the way frames are.
+  XImage* strip = XCreateImage(display, fl_visual->visual, depth, ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(std::min(pictureWidth, kMaxSide)), 1, 32, 0);
+  if (!strip) return false;
+  const int stripRows = std::clamp((4 << 20) / strip->bytes_per_line, 1, height);
+  XDestroyImage(strip);
+  strip = XCreateImage(display, fl_visual->visual, depth, ZPixmap, 0, nullptr,
+                       static_cast<unsigned>(std::min(pictureWidth, kMaxSide)),
+                       static_cast<unsigned>(stripRows), 32, 0);
+  if (!strip) return false;
+  strip->data =
+      static_cast<char*>(std::malloc(static_cast<size_t>(strip->bytes_per_line) * stripRows));
+  if (!strip->data) {
+    XDestroyImage(strip);
+    return false;
+  }
+  const PixelLayout layout(*strip);
+
+  // A server short of memory refuses a pixmap (BadAlloc): trapped, and the
+  // picture goes the other way.
+  const bool done = Trapped([&] {
+    for (int start = 0;; start += picture.step) {
+      const int width = std::min(kMaxSide, pictureWidth - start);
+      const Pixmap pixmap = XCreatePixmap(display, target, static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height), depth);
+      picture.tiles.push_back(pixmap);
+      for (int row = 0; row < height; row += stripRows) {
+        const int rows = std::min(stripRows, height - row);
+        for (int i = 0; i < rows; ++i)
+          layout.Row(source.pixels.get() + source.rowBytes * (row + i) +
+                         static_cast<std::size_t>(start) * 3,
+                     width, strip, i, 0);
+        XPutImage(display, pixmap, FGc, strip, 0, 0, 0, row, static_cast<unsigned>(width),
+                  static_cast<unsigned>(rows));
+      }
+      if (start + width >= pictureWidth) break;
+    }
+    return true;
+  });
+  XDestroyImage(strip);  // frees the data too
+  picture.contentId = source.contentId;
+  FServer = std::move(picture);
+  return done;
 }
 
 }  // namespace qv::ui

@@ -1,9 +1,20 @@
-// Private to this folder: puts 24-bit frames into a window in one transfer,
-// through the X shared-memory extension where the server offers it (and
-// QV_NO_XSHM is not 1), with plain XPutImage otherwise.
+// Private to this folder: puts the view's 24-bit frames into an X drawable
+// (the show's own window, or a window a host gives us), each frame in one
+// piece.
+//
+// A frame that stands for a window of a prepared picture (a copy the
+// bitmap deferred, see TIEBitmap::Impl) is one copy inside the server, out
+// of pixmaps that hold the whole picture; the picture goes up once, when a
+// frame first shows it. Any other frame, and every frame when the server
+// cannot hold the picture, is converted and sent whole: through the X
+// shared-memory extension where the server offers it (and QV_NO_XSHM is not
+// 1), with plain XPutImage otherwise.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/picture/IEBitmap.h"
 
@@ -16,18 +27,41 @@ class FramePresenter {
   FramePresenter(const FramePresenter&) = delete;
   FramePresenter& operator=(const FramePresenter&) = delete;
 
-  // Draws a width x height area at (x, y) of the window: the bitmap's
+  // Draws a width x height area at (x, y) of the target: the bitmap's
   // pixels from its top-left corner, the background colour (0x00BBGGRR)
-  // where the bitmap does not reach.
-  void Present(Display* display, Window window, int x, int y, int width, int height,
+  // where the bitmap does not reach. The target's size may change from one
+  // call to the next.
+  void Present(Display* display, Drawable target, int x, int y, int width, int height,
                const TIEBitmap& bitmap, std::uint32_t background);
-  bool UsesSharedMemory() const { return FShm; }
+  // How the last frame went to the server.
+  bool UsesSharedMemory() const { return !FFromServerPicture && FShm; }
+  bool UsesServerPicture() const { return FFromServerPicture; }
 
  private:
+  // The prepared picture in the server: pixmaps of at most 32767 columns
+  // (the X limit) that overlap by a frame's width, so every frame lies
+  // within one of them.
+  struct ServerPicture {
+    std::uint64_t contentId = 0;  // of the source bitmap; 0 = none
+    int frameWidth = 0;
+    int height = 0;
+    int step = 0;  // columns from one pixmap's start to the next
+    std::vector<Pixmap> tiles;
+  };
+  // True when the server holds the source for frames frameWidth wide,
+  // uploading it first where needed; false when it cannot.
+  bool HoldOnServer(Display* display, Drawable target, const TIEBitmap::Impl& source,
+                    int frameWidth);
+  bool Upload(Display* display, Drawable target, const TIEBitmap::Impl& source, int frameWidth);
+  void FreeServerPicture();
+  void CopyFromServer(Display* display, Drawable target, int x, int y, int width, int height,
+                      const TIEBitmap::Impl& frame, std::uint32_t background);
+
   void Prepare(Display* display, int width, int height);
   bool CreateSharedImage(Display* display, int width, int height, int slot);
   void Release();
   void Convert(const TIEBitmap& bitmap, std::uint32_t background);
+  void UseGc(Display* display, Drawable target);
 
   Display* FDisplay = nullptr;
   // With shared memory two images take turns: the next frame is converted
@@ -39,7 +73,12 @@ class FramePresenter {
   XImage* FImage = nullptr;  // the slot being written
   bool FShm = false;
   GC FGc = nullptr;
-  Window FGcWindow = 0;
+  Drawable FGcTarget = 0;
+  Display* FGcDisplay = nullptr;
+
+  ServerPicture FServer;
+  std::uint64_t FRefusedId = 0;  // a picture the server could not hold
+  bool FFromServerPicture = false;
 };
 
 }  // namespace qv::ui

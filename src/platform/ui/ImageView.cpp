@@ -1,6 +1,12 @@
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/picture/PictureSource.h"
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/FramePresenter.h"
+#include "platform/ui/RefreshRate.h"
 
 namespace qv {
 
@@ -17,13 +23,31 @@ class ViewWidget : public Fl_Widget {
   ViewImpl& FView;
 };
 
+// Today's way of presenting, kept for the benchmarks that measure against
+// it: every refresh of the view is a whole frame, copied and sent at once.
+bool EveryUpdateAFrame() {
+  static const bool everyUpdate = [] {
+    const char* value = std::getenv("QV_FRAME_EVERY_UPDATE");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return everyUpdate;
+}
+
+using FrameClock = std::chrono::steady_clock;
+
 struct ViewImpl : TControl::Impl {
   ViewImpl(TImageEnView* view, TForm* form) : TControl::Impl(view, form) {
     Widget = new ViewWidget(*this);
+    Bitmap.Internals().defersCopies = !EveryUpdateAFrame();
   }
+  ~ViewImpl() override { Fl::remove_timeout(FrameDue, this); }
   bool TakesFocus() const override { return true; }
 
-  // Presents the bitmap now, or at the unlock while the form is locked.
+  // The bitmap changed: it goes on the screen now, or at the unlock while
+  // the form is locked. A pan step (the bitmap standing for a window of a
+  // prepared picture) waits for the next refresh of the display, where the
+  // latest step is shown; everything else, the first frame of a picture
+  // among it, goes at once.
   void PaintNow() override {
     Fl_Window* window = Widget->window();
     if (!window || !window->shown() || !Widget->visible_r()) return;
@@ -31,20 +55,54 @@ struct ViewImpl : TControl::Impl {
       ui::DeferPaint(*Owner);
       return;
     }
-    Present();
+    const TIEBitmap::Impl& frame = Bitmap.Internals();
+    const bool panStep = frame.windowSource && frame.windowSource->contentId == FShownPicture;
+    const auto now = FrameClock::now();
+    if (!panStep || EveryUpdateAFrame() || now >= FNextFrame) {
+      Present();
+      return;
+    }
+    if (!FFrameDue) {
+      FFrameDue = true;
+      Fl::add_timeout(std::chrono::duration<double>(FNextFrame - now).count(), FrameDue, this);
+    }
+  }
+
+  static void FrameDue(void* self) {
+    auto& view = *static_cast<ViewImpl*>(self);
+    view.FFrameDue = false;
+    ui::Guard([&] { view.PaintNow(); });
   }
 
   void Present() {
     Fl_Window* window = Widget->window();
+    if (FFrameDue) {
+      Fl::remove_timeout(FrameDue, this);
+      FFrameDue = false;
+    }
+    if (FFramePeriod.count() == 0)
+      FFramePeriod = std::chrono::duration_cast<FrameClock::duration>(
+          std::chrono::duration<double>(1.0 / ui::RefreshRate(fl_display)));
     Presenter.Present(fl_display, fl_xid(window), Widget->x(), Widget->y(), Widget->w(),
                       Widget->h(), Bitmap, static_cast<TImageEnView*>(Owner)->Background);
+    const TIEBitmap::Impl& frame = Bitmap.Internals();
+    FShownPicture = frame.windowSource ? frame.windowSource->contentId : 0;
+    FNextFrame = FrameClock::now() + FFramePeriod;
   }
 
   TIEBitmap Bitmap;
   ui::FramePresenter Presenter;
+  // Pacing: the picture whose window the screen shows (its content id; 0 =
+  // another kind of frame), when the next frame may go, and whether a
+  // timeout waits for that moment.
+  std::uint64_t FShownPicture = 0;
+  FrameClock::time_point FNextFrame{};
+  FrameClock::duration FFramePeriod{0};
+  bool FFrameDue = false;
 };
 
 void ViewWidget::draw() {
+  // An exposure: the whole view again, at once.
   ui::Guard([this] { FView.Present(); });
 }
 
@@ -63,6 +121,10 @@ void TImageEnView::Update() { FImpl->PaintNow(); }
 
 bool TImageEnView::UsesSharedMemory() const {
   return static_cast<const ViewImpl&>(*FImpl).Presenter.UsesSharedMemory();
+}
+
+bool TImageEnView::UsesServerPicture() const {
+  return static_cast<const ViewImpl&>(*FImpl).Presenter.UsesServerPicture();
 }
 
 }  // namespace qv
