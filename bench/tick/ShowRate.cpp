@@ -1,15 +1,22 @@
-// The ticks per second the real program sustains at Speed 1000 on a
-// 1920x1080 virtual screen, and the processor time it and the X server use.
-// The photo is a wide picture whose every column can be read back from one
-// pixel, so the pan position on the screen counts the ticks.
+// What the real program sustains on a virtual screen of 1920x1080 and of
+// 3840x2160: one-pixel steps per second, frames on the screen per second,
+// and the processor time of the program and of the X server, for the show
+// as it presents now (frames paced to the display, the picture in the
+// server) beside today's way (QV_FRAME_EVERY_UPDATE=1: every tick a frame)
+// in the same run, with the goals printed as met or not. The photo is a
+// wide picture whose every column can be read back from one pixel, so the
+// pan position on the screen counts the steps.
 #include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ShowFixture.h"
 #include "support/Poll.h"
@@ -22,8 +29,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using qv::test::TestPicture;
 
-constexpr int W = 1920, H = 1080;
 constexpr auto kSpan = 5s;
+constexpr auto kFrameSpan = 2s;
+constexpr double kRefreshRate = 60;
 
 // User plus system time of a process, in seconds; -1 when it is gone.
 double ProcessorSeconds(pid_t pid) {
@@ -62,21 +70,30 @@ pid_t ServerPid() {
   return found;
 }
 
-int Run(bool shm) {
-  qv::test::XServer server(W, H, shm);
-  qv::test::XDisplay display(server.DisplayName());
-  qv::test::ShowHome home;
-  const TestPicture picture{W + 12000, H, 1, TestPicture::Pattern::Wide};
-  const std::string path = home.Root() + "/wide.bmp";
-  picture.WriteBmp(path);
-  home.WriteSettings({{"Speed", "1000"},
+// One show's figures over the measured span.
+struct Figures {
+  double steps = 0;    // one-pixel steps per second
+  double frames = 0;   // distinct frames seen on the screen per second
+  double samples = 0;  // screen reads per second while counting frames
+  double program = 0;  // % of one core
+  double server = 0;   // % of one core
+  double Total() const { return program + server; }
+};
+
+// quorlune /s on the given server at a speed; everyTick: today's way of
+// presenting (a frame per tick), else frames paced to the display.
+std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& display,
+                               qv::test::ShowHome& home, const std::string& picturePath, int H,
+                               int speed, bool everyTick) {
+  home.WriteSettings({{"Speed", std::to_string(speed)},
                       {"StretchMode", "0"},
                       {"ShowQuindleInfo", "False"},
                       {"UpdateFrequency", "0"},
                       {"DisplayInSequence", "True"}});
-  home.WriteFileList({path});
+  home.WriteFileList({picturePath});
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
+  if (everyTick) env["QV_FRAME_EVERY_UPDATE"] = "1";
   qv::test::Process show(QV_BUILD_DIR "/bin/quorlune", {"/s"}, env);
 
   auto position = [&]() -> int {
@@ -85,22 +102,91 @@ int Run(bool shm) {
   };
   if (!qv::test::WaitUntil([&] { return position() >= 0; }, 60s)) {
     std::printf("the show never showed its picture\n%s", show.Output().c_str());
-    return 1;
+    return std::nullopt;
   }
-  std::this_thread::sleep_for(500ms);  // past the start
+  std::this_thread::sleep_for(1s);  // past the start and the picture's upload
   const pid_t serverPid = ServerPid();
+  Figures f;
+
+  // Steps and processor time, with the screen left alone meanwhile.
   const int p0 = position();
   const double cpu0 = ProcessorSeconds(show.Pid()), server0 = ProcessorSeconds(serverPid);
-  const auto t0 = Clock::now();
+  auto t0 = Clock::now();
   std::this_thread::sleep_for(kSpan);
   const int p1 = position();
   const double cpu1 = ProcessorSeconds(show.Pid()), server1 = ProcessorSeconds(serverPid);
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  // Speed 1000 runs one way for the whole span; slower speeds too.
+  f.steps = std::abs(p1 - p0) / seconds;
+  f.program = 100 * (cpu1 - cpu0) / seconds;
+  f.server = 100 * (server1 - server0) / seconds;
+
+  // Frames: the screen read as fast as it goes, every change of the
+  // position counted (a lower bound where frames come faster than reads).
+  int changes = 0, reads = 0, last = position();
+  t0 = Clock::now();
+  while (Clock::now() - t0 < kFrameSpan) {
+    const int now = position();
+    ++reads;
+    if (now != last) ++changes;
+    last = now;
+  }
+  seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  f.frames = changes / seconds;
+  f.samples = reads / seconds;
+  return f;
+}
+
+const char* Met(bool met) { return met ? "met" : "NOT met"; }
+
+void PrintFigures(const char* way, const Figures& f) {
   std::printf(
-      "%dx%d %-6s %7.1f ticks per second   program %5.1f%% of a core   X server %5.1f%% of a "
-      "core\n",
-      W, H, shm ? "XShm" : "plain", (p1 - p0) / seconds, 100 * (cpu1 - cpu0) / seconds,
-      100 * (server1 - server0) / seconds);
+      "    %-22s %7.1f steps/s %7.1f frames/s (%6.0f reads/s)   program %5.1f%% + X server "
+      "%5.1f%% = %5.1f%% of a core\n",
+      way, f.steps, f.frames, f.samples, f.program, f.server, f.Total());
+}
+
+struct Goal {
+  int speed;
+  double minSteps;    // 0 = none
+  double maxPercent;  // program + X server, of one core
+};
+
+// One screen size: its own Xvfb, the paced show beside today's way in
+// turn, at each speed.
+int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
+  qv::test::XServer server(W, H, true);
+  qv::test::XDisplay display(server.DisplayName());
+  qv::test::ShowHome home;
+  const TestPicture picture{W + 12000, H, 1, TestPicture::Pattern::Wide};
+  const std::string path = home.Root() + "/wide.bmp";
+  picture.WriteBmp(path);
+  for (const Goal& goal : goals) {
+    std::printf("%dx%d, Speed %d (XShm server, a %d x %d picture)\n", W, H, goal.speed,
+                picture.Width, H);
+    const auto paced = Measure(server, display, home, path, H, goal.speed, false);
+    const auto everyTick = Measure(server, display, home, path, H, goal.speed, true);
+    if (!paced || !everyTick) return 1;
+    PrintFigures("paced (now)", *paced);
+    PrintFigures("every tick a frame", *everyTick);
+    std::printf("    ratio paced / every tick: steps %.2f, frames %.2f, processor %.2f\n",
+                paced->steps / everyTick->steps, paced->frames / everyTick->frames,
+                paced->Total() / everyTick->Total());
+    if (goal.minSteps > 0) {
+      const bool met = paced->steps >= goal.minSteps;
+      allMet = allMet && met;
+      std::printf("    goal: at least %.0f steps/s: %.1f, %s\n", goal.minSteps, paced->steps,
+                  Met(met));
+    }
+    const bool cpuMet = paced->Total() <= goal.maxPercent;
+    std::printf("    goal: program + X server at most %.0f%% of a core: %.1f%%, %s\n",
+                goal.maxPercent, paced->Total(), Met(cpuMet));
+    // The virtual framebuffer gives no timings: the show assumes 60 Hz.
+    const bool framesMet = paced->frames <= kRefreshRate * 1.02;
+    std::printf("    goal: frames/s at most the refresh rate (%.0f Hz): %.1f, %s\n", kRefreshRate,
+                paced->frames, Met(framesMet));
+    allMet = allMet && cpuMet && framesMet;
+  }
   return 0;
 }
 
@@ -111,5 +197,11 @@ int main() {
   std::string average;
   std::getline(load, average);
   std::printf("load average at start: %s\n", average.c_str());
-  return Run(true) | Run(false);
+  bool allMet = true;
+  int failed = RunSize(1920, 1080, {{1000, 900, 12}, {984, 0, 5}}, allMet);
+  failed |= RunSize(3840, 2160, {{1000, 900, 25}}, allMet);
+  std::printf("%s\n", failed   ? "a show failed to start"
+                      : allMet ? "every goal met"
+                               : "goals NOT met");
+  return failed;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -87,7 +88,11 @@ struct ViewImpl : TControl::Impl {
                       Widget->h(), Bitmap, static_cast<TImageEnView*>(Owner)->Background);
     const TIEBitmap::Impl& frame = Bitmap.Internals();
     FShownPicture = frame.windowSource ? frame.windowSource->contentId : 0;
-    FNextFrame = FrameClock::now() + FFramePeriod;
+    // One period after the last frame was due, so a timeout that fires a
+    // little late does not push every later frame back; never sooner than
+    // most of a period from now.
+    const auto now = FrameClock::now();
+    FNextFrame = std::max(FNextFrame + FFramePeriod, now + FFramePeriod * 9 / 10);
   }
 
   TIEBitmap Bitmap;

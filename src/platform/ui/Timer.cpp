@@ -1,3 +1,4 @@
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ void SetClock(int fd, std::uint32_t milliseconds) {
 }  // namespace
 
 TTimer::TTimer(TForm* owner) : FOwner(owner) {
+  // The kernel may end a thread's timed waits up to 50 us late by default
+  // (the timer slack), 5 % of the show's 1 ms period at the fastest speed:
+  // the user-interface thread, which runs the timers, waits exactly.
+  static const bool exactWaits = (prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0), true);
+  (void)exactWaits;
   FClock = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (FClock < 0) throw Exception("Cannot create a timer");
   Fl::add_fd(FClock, FL_READ, Fire, this);
