@@ -3,6 +3,7 @@
 // while the form is locked nothing reaches it until the unlock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,6 +107,89 @@ TEST_F(ViewFixture, ALockedFormShowsTheFrameOnlyAtTheUnlock) {
   ASSERT_TRUE(LockWindowUpdate(0));
   ASSERT_TRUE(test::WaitUntil([&] { return bool(ScreenShows(view->IEBitmap(), 40, 30)); },
                               std::chrono::seconds(5)));
+}
+
+// A picture whose pixels name their column: R, G = column (16 bits), B = row.
+void PaintColumns(TIEBitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      row[3 * x] = static_cast<std::uint8_t>(x & 0xFF);
+      row[3 * x + 1] = static_cast<std::uint8_t>(x >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(y * 3 + 1);
+    }
+  }
+}
+
+// The screen area of the view shows the picture from `column` on (read
+// from the picture: reading the view's bitmap would make its deferred copy).
+::testing::AssertionResult ScreenShowsWindow(const TIEBitmap& picture, int column, int left,
+                                             int top, int width, int height) {
+  auto shot = TestDisplay().Capture(left, top, width, height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = picture.ScanLine(y) + 3 * column;
+    for (int x = 0; x < width; ++x) {
+      auto pixel = shot.Pixel(x, y);
+      if (pixel[0] != row[3 * x] || pixel[1] != row[3 * x + 1] || pixel[2] != row[3 * x + 2])
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << " shows column " << (pixel[0] | pixel[1] << 8)
+               << " row value " << int(pixel[2]) << ", expected column " << column + x;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Window-sized copies of a prepared picture are shown from the picture
+// held in the server, also where the picture is wider than the 32767
+// columns an X pixmap can have: windows on both sides of a tile's edge and
+// at the picture's end.
+TEST_F(ViewFixture, WindowsOfAPictureWiderThanAPixmapShowExactly) {
+  TIEBitmap picture;
+  picture.Allocate(40000, 200, TIEPixelFormat::ie24RGB);
+  PaintColumns(picture);
+  for (int column : {0, 32446, 32447, 32448, 32767 - 320, 32767, 39680}) {
+    SCOPED_TRACE(column);
+    picture.CopyRectTo(view->IEBitmap(), column, 0, 0, 0, 320, 200);
+    view->Update();
+    ASSERT_TRUE(test::PumpUntil([&] {
+      return bool(ScreenShowsWindow(picture, column, 40, 30, 320, 200));
+    })) << ScreenShowsWindow(picture, column, 40, 30, 320, 200).message();
+    EXPECT_TRUE(view->UsesServerPicture());
+  }
+}
+
+// A new picture's first window goes on the screen at once; the pan steps
+// after it wait for the display's refresh, where the latest one is shown.
+TEST_F(ViewFixture, FirstWindowOfAPictureAtOnceLaterStepsAtTheRefresh) {
+  TIEBitmap first, second;
+  for (TIEBitmap* picture : {&first, &second}) {
+    picture->Allocate(1000, 200, TIEPixelFormat::ie24RGB);
+    PaintColumns(*picture);
+  }
+  first.ScanLine(0)[0] = 77;  // the two pictures differ
+  first.CopyRectTo(view->IEBitmap(), 5, 0, 0, 0, 320, 200);
+  view->Update();
+  XSync(fl_display, False);
+  EXPECT_TRUE(ScreenShowsWindow(first, 5, 40, 30, 320, 200));
+
+  const auto start = std::chrono::steady_clock::now();
+  second.CopyRectTo(view->IEBitmap(), 9, 0, 0, 0, 320, 200);
+  view->Update();
+  XSync(fl_display, False);
+  EXPECT_TRUE(ScreenShowsWindow(second, 9, 40, 30, 320, 200)) << "a new picture waited";
+
+  for (int column = 10; column <= 14; ++column) {
+    second.CopyRectTo(view->IEBitmap(), column, 0, 0, 0, 320, 200);
+    view->Update();
+  }
+  XSync(fl_display, False);
+  // Within one refresh period (60 Hz here) of the last frame, a step waits.
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(10)) {
+    EXPECT_TRUE(ScreenShowsWindow(second, 9, 40, 30, 320, 200)) << "a step did not wait";
+  }
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return bool(ScreenShowsWindow(second, 14, 40, 30, 320, 200));
+  })) << ScreenShowsWindow(second, 14, 40, 30, 320, 200).message();
 }
 
 // Keys go to the visible view (it has the focus), clicks too.
