@@ -272,6 +272,40 @@ TEST(BitmapAssign, CopiesPixelsAndFormat) {
   EXPECT_TRUE(b.IsEmpty());
 }
 
+// A copy repeated from an unchanged source into an unchanged bitmap may be
+// skipped; after a change to either, it is made again.
+TEST(BitmapCopyRect, RepeatedCopyAfterAChangeIsMadeAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(TIEBitmap& source, TIEBitmap& dest)> between;
+  } cases[] = {
+      {"nothing changed", [](auto&, auto&) {}},
+      {"destination filled", [](auto&, auto& d) { d.Fill(clBlack); }},
+      {"destination row written", [](auto&, auto& d) { std::memset(d.ScanLine(1), 0, 30); }},
+      {"source rewritten",
+       [](auto& s, auto&) {
+         Identify(s);
+         std::memset(s.ScanLine(1), 9, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIEBitmap source, dest;
+    source.Allocate(4, 3, TIEPixelFormat::ie24RGB);
+    Identify(source);
+    dest.Allocate(10, 3, TIEPixelFormat::ie24RGB);
+    dest.Fill(0xFFFFFF);
+    source.CopyRectTo(dest, -1, 0, 0, 0, 10, 3);  // a narrow picture at the left
+    c.between(source, dest);
+    source.CopyRectTo(dest, -1, 0, 0, 0, 10, 3);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(std::memcmp(dest.ScanLine(y) + 3 * x, source.ScanLine(y) + 3 * x, 3), 0)
+            << x << "," << y;
+    }
+  }
+}
+
 // The picture view's bitmap takes a copy that covers it whole by noting the
 // source window; whatever happens next to either bitmap, the destination
 // reads as if the copy had been made at once.

@@ -347,6 +347,8 @@ void TIEBitmap::CopyRectTo(TIEBitmap& dest, int srcX, int srcY, int dstX, int ds
     s.windowReaders.push_back(&t);
     return;
   }
+  const Impl::TCopyRecord copy{s.contentId, t.contentId, sx, sy, tx, ty, w, h};
+  if (copy == t.lastCopy && !t.IsPending()) return;
   t.Materialize();
   t.BeforeChange();
   for (std::int64_t y = 0; y < h; ++y) {
@@ -371,6 +373,8 @@ void TIEBitmap::CopyRectTo(TIEBitmap& dest, int srcX, int srcY, int dstX, int ds
       }
     }
   }
+  t.lastCopy = copy;
+  t.lastCopy.resultId = t.contentId;
 }
 
 }  // namespace qv

@@ -104,6 +104,15 @@ struct TIEBitmap::Impl {
   int windowX = 0;
   int windowY = 0;
   mutable std::vector<Impl*> windowReaders;
+  // The last rectangle copy made into this bitmap (clipped), and the content
+  // it left: the same copy again from an unchanged source into an unchanged
+  // bitmap changes nothing and is skipped (a narrow picture that stands
+  // still is copied once, not on every tick).
+  struct TCopyRecord {
+    std::uint64_t sourceId = 0, resultId = 0;
+    std::int64_t sx = 0, sy = 0, tx = 0, ty = 0, w = 0, h = 0;
+    bool operator==(const TCopyRecord&) const = default;
+  } lastCopy;
 
   Impl() = default;
   Impl(const Impl&) = delete;

@@ -57,6 +57,8 @@ struct ViewImpl : TControl::Impl {
       return;
     }
     const TIEBitmap::Impl& frame = Bitmap.Internals();
+    // Nothing changed since the last frame (a narrow picture standing still).
+    if (!frame.windowSource && frame.contentId == FShownContent && !EveryUpdateAFrame()) return;
     const bool panStep = frame.windowSource && frame.windowSource->contentId == FShownPicture;
     const auto now = FrameClock::now();
     if (!panStep || EveryUpdateAFrame() || now >= FNextFrame) {
@@ -88,6 +90,7 @@ struct ViewImpl : TControl::Impl {
                       Widget->h(), Bitmap, static_cast<TImageEnView*>(Owner)->Background);
     const TIEBitmap::Impl& frame = Bitmap.Internals();
     FShownPicture = frame.windowSource ? frame.windowSource->contentId : 0;
+    FShownContent = frame.windowSource ? 0 : frame.contentId;
     // One period after the last frame was due, so a timeout that fires a
     // little late does not push every later frame back; never sooner than
     // most of a period from now.
@@ -99,8 +102,9 @@ struct ViewImpl : TControl::Impl {
   ui::FramePresenter Presenter;
   // Pacing: the picture whose window the screen shows (its content id; 0 =
   // another kind of frame), when the next frame may go, and whether a
-  // timeout waits for that moment.
+  // timeout waits for that moment. An exposure presents in any case.
   std::uint64_t FShownPicture = 0;
+  std::uint64_t FShownContent = 0;  // the bitmap's content id for other frames
   FrameClock::time_point FNextFrame{};
   FrameClock::duration FFramePeriod{0};
   bool FFrameDue = false;
