@@ -7,6 +7,8 @@
 // wide picture whose every column can be read back from one pixel, so the
 // pan position on the screen counts the steps.
 #include <dirent.h>
+#include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +33,7 @@ using qv::test::TestPicture;
 
 constexpr auto kSpan = 5s;
 constexpr auto kFrameSpan = 2s;
+constexpr auto kTimerSpan = 3s;
 constexpr double kRefreshRate = 60;
 
 // User plus system time of a process, in seconds; -1 when it is gone.
@@ -137,6 +140,26 @@ std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& di
   return f;
 }
 
+// The ceiling of any show on this machine at this moment: a bare 1 ms
+// timer re-armed after each expiration, as the show's timer is (exact
+// waits too), counted over the span.
+double BareTimerRate() {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  const int clock = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  if (clock < 0) return 0;
+  itimerspec period{};
+  period.it_value.tv_nsec = 1000000L;
+  int expirations = 0;
+  const auto t0 = Clock::now();
+  while (Clock::now() - t0 < kTimerSpan) {
+    timerfd_settime(clock, 0, &period, nullptr);
+    std::uint64_t count = 0;
+    if (read(clock, &count, sizeof count) == sizeof count) ++expirations;
+  }
+  close(clock);
+  return expirations / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 const char* Met(bool met) { return met ? "met" : "NOT met"; }
 
 void PrintFigures(const char* way, const Figures& f) {
@@ -164,6 +187,12 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
   for (const Goal& goal : goals) {
     std::printf("%dx%d, Speed %d (XShm server, a %d x %d picture)\n", W, H, goal.speed,
                 picture.Width, H);
+    double ceiling = 0;
+    if (goal.speed == 1000) {
+      ceiling = BareTimerRate();
+      std::printf("    a bare 1 ms timer loop here and now: %.1f per second (the ceiling)\n",
+                  ceiling);
+    }
     const auto paced = Measure(server, display, home, path, H, goal.speed, false);
     const auto everyTick = Measure(server, display, home, path, H, goal.speed, true);
     if (!paced || !everyTick) return 1;
@@ -175,8 +204,8 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
     if (goal.minSteps > 0) {
       const bool met = paced->steps >= goal.minSteps;
       allMet = allMet && met;
-      std::printf("    goal: at least %.0f steps/s: %.1f, %s\n", goal.minSteps, paced->steps,
-                  Met(met));
+      std::printf("    goal: at least %.0f steps/s: %.1f, %s (%.2f of the bare timer's rate)\n",
+                  goal.minSteps, paced->steps, Met(met), ceiling > 0 ? paced->steps / ceiling : 0);
     }
     const bool cpuMet = paced->Total() <= goal.maxPercent;
     std::printf("    goal: program + X server at most %.0f%% of a core: %.1f%%, %s\n",
