@@ -56,6 +56,21 @@ void HostWindow::Destroy() {
   FWindow = 0;
 }
 
+void HostWindow::Clear() {
+  XClearWindow(Dpy(FDisplay), FWindow);
+  XSync(Dpy(FDisplay), False);
+}
+
+bool KeyboardIsFree(const std::string& displayName) {
+  Display* other = XOpenDisplay(displayName.c_str());
+  if (!other) return false;
+  const int result = XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync,
+                                   GrabModeAsync, CurrentTime);
+  XUngrabKeyboard(other, CurrentTime);
+  XCloseDisplay(other);
+  return result == GrabSuccess;
+}
+
 std::string HexId(XWindow window, bool upper) {
   char text[32];
   std::snprintf(text, sizeof text, upper ? "0x%lX" : "0x%lx", window);

@@ -27,12 +27,17 @@ class HostWindow {
   void Unmap();
   void Resize(int width, int height);
   void Destroy();
+  // Paints the window's background over all of it.
+  void Clear();
 
  private:
   void* FDisplay;  // Display*
   XWindow FContainer = 0, FWindow = 0;
   int FX, FY;
 };
+
+// Whether a client can take the keyboard now (nobody else holds a grab).
+bool KeyboardIsFree(const std::string& displayName);
 
 // The window id as hosts write it.
 std::string HexId(XWindow window, bool upper = true);
