@@ -1,0 +1,20 @@
+# The Debian package: `cpack -G DEB` in the build folder packs what
+# `cmake --install` installs, below /usr, with the libraries it links
+# declared as dependencies (dpkg-shlibdeps).
+set(CPACK_PACKAGE_NAME "quindle-vorlune")
+set(CPACK_PACKAGE_VENDOR "Quindle Software")
+set(CPACK_PACKAGE_CONTACT "Quindle Software <support@quindle.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quindle Vorlune Screen Saver: a panorama show of your photos")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "x11")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Panoramic photos, one at a time, brought to the height of the screen and\n sliding sideways. Runs under XScreenSaver, MATE's screen saver and\n XSecureLock, or on its own.")
+# Only the program's own files: the test and benchmark programs are never
+# installed.
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+include(CPack)
