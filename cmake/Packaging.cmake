@@ -10,6 +10,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "x11")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# The pictures are compressed already: gzip packs them as small as xz, in a
+# fraction of the time.
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -17,4 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # Only the program's own files: the test and benchmark programs are never
 # installed.
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
+
+# The default settings in /etc are the administrator's to change: dpkg keeps
+# their changes over upgrades.
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/xdg/quindle/user.reg\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 include(CPack)

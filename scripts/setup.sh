@@ -18,6 +18,8 @@ PACKAGES=(
   libxfixes-dev
   # benchmarks and their anchor tools
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
+  # the screen-saver hosts and the package (tests/hosts)
+  xscreensaver x11-xserver-utils libxml2-utils dpkg-dev
 )
 
 SUDO=""

@@ -51,13 +51,14 @@ String ConfigFolder() {
 
 // Where an installation leaves the settings a new user starts with: the
 // same file name below $XDG_CONFIG_DIRS (default /etc/xdg), then below the
-// installation's own etc/xdg, found from the program's folder, so a program
-// installed under any prefix (or unpacked anywhere) finds its own. The first
-// that exists counts; "" when there is none.
+// installation's own etc/xdg, found from the program's folder the way the
+// file-system layout places it (<prefix>/etc/xdg, and /etc/xdg for the
+// /usr prefix), so a program installed under any prefix, or unpacked
+// anywhere, finds its own. The first that exists counts; "" when none does.
 String DefaultHiveFileName() {
   std::vector<String> folders;
   const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-  String list = dirs && *dirs ? String(dirs) : String("/etc/xdg");
+  const String list = dirs && *dirs ? String(dirs) : String("/etc/xdg");
   size_t start = 0;
   while (start <= list.size()) {
     const size_t end = std::min(list.find(':', start), list.size());
@@ -65,8 +66,14 @@ String DefaultHiveFileName() {
     if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
     start = end + 1;
   }
-  const String program = ProgramFolder();
-  if (!program.empty()) folders.push_back(program + QV_XDG_CONFIG_FROM_BIN);
+  String prefix = ProgramFolder();  // <prefix>/bin/
+  if (!prefix.empty()) {
+    prefix.pop_back();
+    prefix = prefix.substr(0, prefix.rfind('/'));
+    folders.push_back(prefix + "/etc/xdg");
+    if (prefix.size() >= 4 && prefix.compare(prefix.size() - 4, 4, "/usr") == 0)
+      folders.push_back(prefix.substr(0, prefix.size() - 4) + "/etc/xdg");
+  }
   for (const String& folder : folders) {
     const String fileName = folder + "/quindle/user.reg";
     if (FileExists(fileName)) return fileName;
