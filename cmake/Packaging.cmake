@@ -1,12 +1,14 @@
 # The Debian package: `cpack -G DEB` in the build folder packs what
-# `cmake --install` installs, below /usr, with the libraries it links
-# declared as dependencies (dpkg-shlibdeps).
+# `cmake --install` installs, with the libraries it links declared as
+# dependencies (dpkg-shlibdeps). The package keeps the configured prefix,
+# since the program's system folder is fixed at build time: configure with
+# -DCMAKE_INSTALL_PREFIX=/usr for a package (README).
 set(CPACK_PACKAGE_NAME "quindle-vorlune")
 set(CPACK_PACKAGE_VENDOR "Quindle Software")
 set(CPACK_PACKAGE_CONTACT "Quindle Software <support@quindle.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quindle Vorlune Screen Saver: a panorama show of your photos")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "x11")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -24,6 +26,10 @@ set(CPACK_DEB_COMPONENT_INSTALL OFF)
 
 # The default settings in /etc are the administrator's to change: dpkg keeps
 # their changes over upgrades.
-file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/xdg/quindle/user.reg\n")
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/xdg/quindle/user.reg\n")
+else()
+  file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "${CMAKE_INSTALL_PREFIX}/etc/xdg/quindle/user.reg\n")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 include(CPack)
