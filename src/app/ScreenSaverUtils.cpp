@@ -11,6 +11,7 @@ namespace qv {
 TSaverMode SaverMode = smConfigure;
 HWND ParentWindow = 0;
 bool HostedMode = false;
+THostSettings HostSettings;
 
 namespace {
 
@@ -122,12 +123,31 @@ THostCommand ParseHostArguments(const std::vector<String>& args, const char* scr
       ++i;
     } else if (name == "visual") {
       ++i;  // the visual's name; the window's own visual is used
+    } else if (name == "speed" || name == "stretch" || name == "minutes") {
+      const std::int32_t low = name == "speed" ? 1 : 0;
+      const std::int32_t high = name == "speed" ? 1000 : (name == "stretch" ? 2 : 1440);
+      std::optional<std::int32_t> value =
+          i + 1 < args.size() ? TryStrToInt(args[i + 1]) : std::nullopt;
+      if (!value || *value < low || *value > high) {
+        command.Kind = THostCommand::hcError;
+        command.Error = "--" + name + " needs a number from " + IntToStr(low) + " to " +
+                        IntToStr(high);
+        return command;
+      }
+      (name == "speed"     ? command.Settings.Speed
+       : name == "stretch" ? command.Settings.StretchMode
+                           : command.Settings.UpdateFrequency) = *value;
+      ++i;
+    } else if (name == "in-order" || name == "random") {
+      command.Settings.DisplayInSequence = name == "in-order" ? 1 : 0;
+    } else if (name == "info" || name == "no-info") {
+      command.Settings.ShowQuindleInfo = name == "info" ? 1 : 0;
     } else if (name != "fps" && name != "install" && name != "mono" && name != "pair") {
       onlyStandard = false;
     }
   }
   const bool fromEnvironment = screensaverWindow && *screensaverWindow && onlyStandard;
-  if (!root && windowId == 0 && !fromEnvironment) return command;  // the Windows switches
+  if (!root && windowId == 0 && !fromEnvironment) return THostCommand();  // the Windows switches
 
   command.Kind = THostCommand::hcHosted;
   if (windowId != 0) {
@@ -152,7 +172,12 @@ String HostUsage() {
          "\n"
          "--root draws into the window in XSCREENSAVER_WINDOW, or the root window;\n"
          "ids are decimal or hexadecimal (0x...). -fps, -install, -visual NAME, -mono\n"
-         "and -pair are accepted and ignored. See quorlune(6).\n";
+         "and -pair are accepted and ignored.\n"
+         "\n"
+         "Under a host, these replace the saved settings for the show:\n"
+         "  --speed 1..1000  --stretch 0|1|2 (none, fast, quality)  --minutes 0..1440\n"
+         "  --in-order | --random  --info | --no-info\n"
+         "See quorlune(6).\n";
 }
 
 THostCommand ParseHostCommandLine() {
@@ -163,6 +188,7 @@ THostCommand ParseHostCommandLine() {
     SaverMode = smSaver;
     ParentWindow = command.Window;
     HostedMode = true;
+    HostSettings = command.Settings;
   }
   return command;
 }

@@ -44,11 +44,27 @@ void ParseCommandLine();
 // password check, no single-instance guard.
 extern bool HostedMode;
 
+// Settings a host's own dialog may set on the command line (XScreenSaver's
+// writes them from quorlune.xml); each one given replaces the stored one for
+// this show only. -1 = not given.
+struct THostSettings {
+  std::int32_t Speed = -1;            // --speed 1..1000
+  std::int32_t StretchMode = -1;      // --stretch 0..2
+  std::int32_t UpdateFrequency = -1;  // --minutes 0..1440
+  std::int32_t DisplayInSequence = -1;  // --in-order 1, --random 0
+  std::int32_t ShowQuindleInfo = -1;    // --info 1, --no-info 0
+  bool operator==(const THostSettings&) const = default;
+};
+
+// The settings of the host's command line, in hosted mode.
+extern THostSettings HostSettings;
+
 struct THostCommand {
   enum TKind { hcNone, hcHosted, hcHelp, hcError };
   TKind Kind = hcNone;
   // hcHosted: the window to draw in; 0 = the root window.
   HWND Window = 0;
+  THostSettings Settings;
   // hcError: what was wrong, for the user.
   String Error;
   bool operator==(const THostCommand&) const = default;
@@ -58,7 +74,8 @@ struct THostCommand {
 // XSCREENSAVER_WINDOW, else the root window), --window-id ID / -window-id ID
 // (decimal or hexadecimal), the standard options a host may pass to any
 // saver (-fps, -install, -visual NAME, -mono, -pair, with one or two
-// dashes), which are accepted and ignored, and --help. Without --root or
+// dashes), which are accepted and ignored, the settings of THostSettings,
+// and --help. Without --root or
 // --window-id, the command line is a host's only when it has nothing but
 // standard options and screensaverWindow (XSCREENSAVER_WINDOW, nullptr when
 // unset) is set. args excludes the program name.

@@ -160,6 +160,16 @@ void TMainForm::FormCreate(TObject*) {
   Label1->SetBounds(0, 0, ClientWidth(), ClientHeight());
 
   FSettings = std::make_unique<TSettings>();
+  // A host's dialog may set some of the settings for this show.
+  if (HostedMode) {
+    if (HostSettings.Speed >= 0) FSettings->Speed = HostSettings.Speed;
+    if (HostSettings.StretchMode >= 0) FSettings->StretchMode = HostSettings.StretchMode;
+    if (HostSettings.UpdateFrequency >= 0) FSettings->UpdateFrequency = HostSettings.UpdateFrequency;
+    if (HostSettings.DisplayInSequence >= 0)
+      FSettings->DisplayInSequence = HostSettings.DisplayInSequence != 0;
+    if (HostSettings.ShowQuindleInfo >= 0)
+      FSettings->ShowQuindleInfo = HostSettings.ShowQuindleInfo != 0;
+  }
   // A stay-on-top window over the whole desktop would hide the debugger.
   if (RunningUnderDebugger()) FormStyle(TFormStyle::fsNormal);
   Label1->Visible(FSettings->ShowQuindleInfo);

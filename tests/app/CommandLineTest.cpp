@@ -134,6 +134,12 @@ TEST(CommandLineTest, HostOptionsComeBeforeTheWindowsSwitches) {
       {{"--window-id", "0"}, nullptr, K::hcError, 0},
       {{"--window-id", "-5"}, nullptr, K::hcError, 0},
       {{"--root"}, "window", K::hcError, 0},
+      // Settings a host's dialog writes: out of range or missing is an error.
+      {{"--root", "--speed", "0"}, nullptr, K::hcError, 0},
+      {{"--root", "--speed", "1001"}, nullptr, K::hcError, 0},
+      {{"--root", "--stretch", "3"}, nullptr, K::hcError, 0},
+      {{"--root", "--minutes"}, nullptr, K::hcError, 0},
+      {{"--root", "--minutes", "ten"}, nullptr, K::hcError, 0},
       // The Windows switches keep their meaning, with or without the variable.
       {{}, nullptr, K::hcNone, 0},
       {{"/s"}, nullptr, K::hcNone, 0},
@@ -156,6 +162,28 @@ TEST(CommandLineTest, HostOptionsComeBeforeTheWindowsSwitches) {
   // Where the host's options are absent the Windows grammar still reads
   // "-fps" as it always did: "f" is no switch, so the dialog.
   EXPECT_EQ(ParseSaverArguments({"-fps"}).Mode, smConfigure);
+}
+
+TEST(CommandLineTest, HostSettingsReplaceOnlyWhatIsGiven) {
+  const struct {
+    std::vector<String> args;
+    THostSettings settings;
+  } cases[] = {
+      {{"--root"}, {}},
+      {{"--root", "--speed", "1", "--stretch", "0", "--minutes", "1440"}, {1, 0, 1440, -1, -1}},
+      {{"--root", "--speed", "1000", "--stretch", "2", "--minutes", "0"}, {1000, 2, 0, -1, -1}},
+      {{"-root", "-in-order", "-no-info"}, {-1, -1, -1, 1, 0}},
+      {{"--random", "--info", "--window-id", "5", "--stretch", "1"}, {-1, 1, -1, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    String line;
+    for (const auto& a : c.args) line += "[" + a + "] ";
+    const THostCommand command = ParseHostArguments(c.args, nullptr);
+    EXPECT_EQ(command.Kind, THostCommand::hcHosted) << line;
+    EXPECT_EQ(command.Settings, c.settings) << line;
+  }
+  // Without a host's window they are no host's: the Windows grammar reads them.
+  EXPECT_EQ(ParseHostArguments({"--speed", "5"}, nullptr).Kind, THostCommand::hcNone);
 }
 
 TEST(CommandLineTest, ParseHostCommandLineSetsHostedShowGlobals) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <set>
 #include <memory>
+#include <thread>
 
 #include "HostWindows.h"
 #include "ShowFixture.h"
@@ -145,6 +147,26 @@ TEST_F(HostedShowTest, RootWindowAndCopiesSideBySide) {
     kill(process->Pid(), SIGINT);
     EXPECT_EQ(process->WaitForExit(1s), 0);
   }
+}
+
+// A host's dialog sets the speed on the command line: it replaces the saved
+// one (a pixel per 200 ms) for this show, and the saved settings stay.
+TEST_F(HostedShowTest, SettingsFromTheHostsDialogReplaceTheSavedOnes) {
+  HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0x3366CC);
+  host.Map();
+  auto process = Start({"--window-id", std::to_string(host.Id()), "--speed", "1000"});
+  const int first = WaitForFrame(host.X(), host.Y(), 640, 360);
+  ASSERT_GE(first, 0) << process->Output();
+  // Positions seen in 50 looks 20 ms apart: at the saved speed about five,
+  // at a pixel per millisecond nearly one per look.
+  std::set<int> positions;
+  for (int look = 0; look < 50; ++look) {
+    const auto column = DecodeColumn(display->Capture(host.X(), host.Y() + 180, 1, 1).Pixel(0, 0));
+    if (column) positions.insert(column->X);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GT(positions.size(), 15u);
+  EXPECT_EQ(home.SettingsValue("Speed"), kSlowSpeed);
 }
 
 // What is not a host's window is refused with a message; --help is usage.
