@@ -20,6 +20,8 @@ PACKAGES=(
   libxrandr-dev
   # benchmarks and their anchor tools
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
+  # the screen-saver hosts and the package (tests/hosts)
+  xscreensaver x11-xserver-utils libxml2-utils dpkg-dev
 )
 
 SUDO=""

@@ -14,5 +14,6 @@ RgbImage PaintDunes(int width, int height);      // desert dunes under a low sun
 RgbImage PaintCoast(int width, int height);      // a sandy bay between headlands by day
 RgbImage PaintAurora(int width, int height);     // northern lights over a forest lake
 RgbImage PaintForest(int width, int height);     // forested hills in morning mist
+RgbImage PaintFloodlit(int width, int height);   // a floodlit building at night (the preview)
 
 }  // namespace qvgen

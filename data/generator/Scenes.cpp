@@ -16,7 +16,7 @@ struct SceneEntry {
 constexpr SceneEntry kScenes[] = {
     {"mountains", PaintMountains}, {"lake", PaintLake},   {"city", PaintCity},
     {"dunes", PaintDunes},         {"coast", PaintCoast}, {"aurora", PaintAurora},
-    {"forest", PaintForest},
+    {"forest", PaintForest},       {"floodlit", PaintFloodlit},
 };
 
 }  // namespace

@@ -7,25 +7,43 @@
 #include "display/MainFrm.h"
 #include "platform/core/System.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/HostSignals.h"
 
 namespace {
 
 constexpr const char* kApplicationTitle = "Quindle Tickwell Screen Saver";
 
-void Run() {
+int Run() {
   using namespace qv;
+  // A Linux host's options come before the Windows switches.
+  const THostCommand host = ParseHostCommandLine();
+  if (host.Kind == THostCommand::hcHelp) {
+    std::fputs(HostUsage().c_str(), stdout);
+    return 0;
+  }
+  if (host.Kind == THostCommand::hcError) {
+    std::fprintf(stderr, "quorlune: %s\n", host.Error.c_str());
+    return 2;
+  }
   // The platform first: the application object.
   TApplication application;
-  // Module initialisation: the single-instance guard.
-  CheckSingleInstance();
-  // The run mode and the host's window; the change-password mode ends here.
-  ParseCommandLine();
+  if (!HostedMode) {
+    // Module initialisation: the single-instance guard. A host runs one
+    // copy per monitor and per preview, so hosted copies take no guard.
+    CheckSingleInstance();
+    // The run mode and the host's window; the change-password mode ends here.
+    ParseCommandLine();
+  } else {
+    // The host ends its saver with SIGTERM (or SIGINT by hand).
+    EndOnTerminationSignals();
+  }
   std::uint64_t counter = QueryPerformanceCounter();
   RandSeed(counter != 0 ? counter : GetTickCount());
   Application->Initialize();
   Application->Title = kApplicationTitle;
-  // The whole style is replaced: a tool window gets no task-bar entry.
-  SetWindowLong(Application->Handle(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  // The whole style is replaced: a tool window gets no task-bar entry. A
+  // hosted show makes no window of its own, not even this hidden one.
+  if (!HostedMode) SetWindowLong(Application->Handle(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);
   if (SaverMode == smConfigure) {
     TConfigureForm* configureForm;
     Application->CreateForm(configureForm);
@@ -34,6 +52,7 @@ void Run() {
     Application->CreateForm(mainForm);
   }
   Application->Run();
+  return 0;
 }
 
 }  // namespace
@@ -42,7 +61,7 @@ int main(int argc, char** argv) {
   qv::SetCommandLine(argc, argv);
   int exitCode = 0;
   try {
-    Run();
+    exitCode = Run();
   } catch (const std::exception& error) {
     // Only what the platform cannot do at all ends here (no X display).
     std::fprintf(stderr, "quorlune: %s\n", error.what());

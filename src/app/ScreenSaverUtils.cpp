@@ -1,5 +1,7 @@
 #include "app/ScreenSaverUtils.h"
 
+#include <cstdlib>
+
 #include "app/ScreenSaverPassword.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/System.h"
@@ -8,6 +10,8 @@ namespace qv {
 
 TSaverMode SaverMode = smConfigure;
 HWND ParentWindow = 0;
+bool HostedMode = false;
+THostSettings HostSettings;
 
 namespace {
 
@@ -78,6 +82,115 @@ void ParseCommandLine() {
     else
       ChangeScreenSaverPassword();
   }
+}
+
+namespace {
+
+// The option without its one or two leading dashes; empty when it has none.
+String HostOptionName(const String& arg) {
+  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') return arg.substr(2);
+  if (arg.size() > 1 && arg[0] == '-') return arg.substr(1);
+  return String();
+}
+
+// A window id as hosts write it: decimal, or hexadecimal after 0x or 0X,
+// digits of either case. 0 when it is none.
+HWND WindowIdOf(const String& text) {
+  std::optional<std::int32_t> value = TryStrToInt(text);
+  return value && *value > 0 ? static_cast<HWND>(*value) : 0;
+}
+
+}  // namespace
+
+THostCommand ParseHostArguments(const std::vector<String>& args, const char* screensaverWindow) {
+  THostCommand command;
+  bool root = false, onlyStandard = true;
+  HWND windowId = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const String name = HostOptionName(args[i]);
+    if (name == "help") {
+      command.Kind = THostCommand::hcHelp;
+      return command;
+    }
+    if (name == "root") {
+      root = true;
+    } else if (name == "window-id") {
+      if (i + 1 >= args.size() || (windowId = WindowIdOf(args[i + 1])) == 0) {
+        command.Kind = THostCommand::hcError;
+        command.Error = "--window-id needs a window id, such as 0x2A00007 or 44040199";
+        return command;
+      }
+      ++i;
+    } else if (name == "visual") {
+      ++i;  // the visual's name; the window's own visual is used
+    } else if (name == "speed" || name == "stretch" || name == "minutes") {
+      const std::int32_t low = name == "speed" ? 1 : 0;
+      const std::int32_t high = name == "speed" ? 1000 : (name == "stretch" ? 2 : 1440);
+      std::optional<std::int32_t> value =
+          i + 1 < args.size() ? TryStrToInt(args[i + 1]) : std::nullopt;
+      if (!value || *value < low || *value > high) {
+        command.Kind = THostCommand::hcError;
+        command.Error = "--" + name + " needs a number from " + IntToStr(low) + " to " +
+                        IntToStr(high);
+        return command;
+      }
+      (name == "speed"     ? command.Settings.Speed
+       : name == "stretch" ? command.Settings.StretchMode
+                           : command.Settings.UpdateFrequency) = *value;
+      ++i;
+    } else if (name == "in-order" || name == "random") {
+      command.Settings.DisplayInSequence = name == "in-order" ? 1 : 0;
+    } else if (name == "info" || name == "no-info") {
+      command.Settings.ShowQuindleInfo = name == "info" ? 1 : 0;
+    } else if (name != "fps" && name != "install" && name != "mono" && name != "pair") {
+      onlyStandard = false;
+    }
+  }
+  const bool fromEnvironment = screensaverWindow && *screensaverWindow && onlyStandard;
+  if (!root && windowId == 0 && !fromEnvironment) return THostCommand();  // the Windows switches
+
+  command.Kind = THostCommand::hcHosted;
+  if (windowId != 0) {
+    command.Window = windowId;
+  } else if (screensaverWindow && *screensaverWindow) {
+    command.Window = WindowIdOf(screensaverWindow);
+    if (command.Window == 0) {
+      command.Kind = THostCommand::hcError;
+      command.Error = String("XSCREENSAVER_WINDOW names no window: \"") + screensaverWindow + "\"";
+    }
+  }
+  return command;
+}
+
+String HostUsage() {
+  return "Quindle Vorlune Screen Saver: a panorama show of your photos.\n"
+         "\n"
+         "usage: quorlune [--root | --window-id ID]    run inside a screen-saver host's window\n"
+         "       quorlune /s                           the show over every monitor\n"
+         "       quorlune /p ID                        paint the preview into window ID\n"
+         "       quorlune [/c]                         the settings dialog\n"
+         "\n"
+         "--root draws into the window in XSCREENSAVER_WINDOW, or the root window;\n"
+         "ids are decimal or hexadecimal (0x...). -fps, -install, -visual NAME, -mono\n"
+         "and -pair are accepted and ignored.\n"
+         "\n"
+         "Under a host, these replace the saved settings for the show:\n"
+         "  --speed 1..1000  --stretch 0|1|2 (none, fast, quality)  --minutes 0..1440\n"
+         "  --in-order | --random  --info | --no-info\n"
+         "See quorlune(6).\n";
+}
+
+THostCommand ParseHostCommandLine() {
+  std::vector<String> args;
+  for (int i = 1; i <= ParamCount(); ++i) args.push_back(ParamStr(i));
+  THostCommand command = ParseHostArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
+  if (command.Kind == THostCommand::hcHosted) {
+    SaverMode = smSaver;
+    ParentWindow = command.Window;
+    HostedMode = true;
+    HostSettings = command.Settings;
+  }
+  return command;
 }
 
 void SetChangePasswordRoutineForTesting(std::function<void()> routine) {

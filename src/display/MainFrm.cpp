@@ -1,11 +1,14 @@
 #include "display/MainFrm.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/ScreenSaverPassword.h"
 #include "app/ScreenSaverUtils.h"
 #include "app/SingleInstance.h"
 #include "display/PictureChoice.h"
+#include "display/PreviewPicture.h"
 #include "display/Settings.h"
 #include "display/ShowTiming.h"
 #include "lib/QWindowsFuncs.h"
@@ -32,6 +35,10 @@ String NoPhotosCaption() {
 namespace {
 
 constexpr std::uint32_t FirstTickInterval = 5;  // ms from the first show to the first tick
+constexpr std::uint32_t PreviewPeriod = 100;    // ms between two paintings of the preview
+// How often a hosted show looks at the host's window: its size and whether it
+// is still there (a host destroys it at the end, often before any signal).
+constexpr std::uint32_t HostWatchInterval = 50;
 constexpr TColor LabelColor = 7061223;          // RGB (231, 190, 107)
 constexpr int LabelFontHeight = 32;             // character height, pixels
 
@@ -50,8 +57,23 @@ class TScopeExit {
 
 }  // namespace
 
+void TImageList::AddRgb(const unsigned char* pixels) {
+  auto image = std::make_unique<TIEBitmap>();
+  image->Allocate(FWidth, FHeight, TIEPixelFormat::ie24RGB);
+  const size_t rowBytes = static_cast<size_t>(FWidth) * 3;
+  for (int y = 0; y < FHeight; ++y)
+    std::memcpy(image->ScanLine(y), pixels + rowBytes * static_cast<size_t>(y), rowBytes);
+  FImages.push_back(std::move(image));
+}
+
+void TImageList::GetBitmap(int index, TIEBitmap& bitmap) const {
+  bitmap.Assign(*FImages.at(static_cast<size_t>(index)));
+}
+
 TMainForm::TMainForm() {
   tmrDraw = std::make_unique<TTimer>(this);
+  ImageList1 = std::make_unique<TImageList>(PreviewPictureWidth, PreviewPictureHeight);
+  ImageList1->AddRgb(PreviewPicturePixels);
   // The label first: the view, created after it, lies above it wherever both
   // are visible.
   Label1 = std::make_unique<TLabel>(this);
@@ -112,6 +134,7 @@ TMainForm::TMainForm() {
 
 TMainForm::~TMainForm() {
   // The timers go first, so no tick can reach a half-destroyed form.
+  FHostWatch.reset();
   FErrorReport.reset();
   tmrDraw.reset();
 }
@@ -137,10 +160,24 @@ void TMainForm::FormCreate(TObject*) {
   Label1->SetBounds(0, 0, ClientWidth(), ClientHeight());
 
   FSettings = std::make_unique<TSettings>();
+  // A host's dialog may set some of the settings for this show.
+  if (HostedMode) {
+    if (HostSettings.Speed >= 0) FSettings->Speed = HostSettings.Speed;
+    if (HostSettings.StretchMode >= 0) FSettings->StretchMode = HostSettings.StretchMode;
+    if (HostSettings.UpdateFrequency >= 0) FSettings->UpdateFrequency = HostSettings.UpdateFrequency;
+    if (HostSettings.DisplayInSequence >= 0)
+      FSettings->DisplayInSequence = HostSettings.DisplayInSequence != 0;
+    if (HostSettings.ShowQuindleInfo >= 0)
+      FSettings->ShowQuindleInfo = HostSettings.ShowQuindleInfo != 0;
+  }
   // A stay-on-top window over the whole desktop would hide the debugger.
   if (RunningUnderDebugger()) FormStyle(TFormStyle::fsNormal);
   Label1->Visible(FSettings->ShowQuindleInfo);
 
+  if (HostedMode) {
+    StartHosted();
+    return;
+  }
   if (SaverMode == TSaverMode::smSaver) return;
 
   // Preview mode: the form is never shown; the host's window is painted.
@@ -258,14 +295,69 @@ String TMainForm::ChooseNextPicture() {
 }
 
 void TMainForm::PaintPreview() {
-  // NOT DONE: painting the preview picture into the host's window comes
-  // with the preview's own work; until then the host's window keeps what
-  // the host drew. What is here is the preview process's life as the host
-  // expects it: another instance may start from now on, and the process
-  // lasts while the host's window is visible, then ends.
   ReleaseSingleInstance();
-  while (IsWindowVisible(ParentWindow)) Sleep(100);
+  {
+    TWindowDC dc(ParentWindow);
+    TIEBitmap bitmap;
+    ImageList1->GetBitmap(0, bitmap);
+    // The host's rectangle is read once: a later resize changes nothing.
+    TRect host;
+    GetWindowRect(ParentWindow, host);
+    const int width = host.Right - host.Left;
+    const int height = host.Bottom - host.Top;
+    while (IsWindowVisible(ParentWindow)) {
+      if (bitmap.Width() < width || bitmap.Height() < height)
+        dc.FillRect(TRect{0, 0, width, height}, clBlack);
+      if (!IsWindowVisible(ParentWindow)) break;
+      dc.Draw(0, 0, bitmap);
+      Sleep(PreviewPeriod);
+    }
+  }
   Application->Terminate();
+}
+
+void TMainForm::StartHosted() {
+  Application->ShowMainForm = false;
+  if (ParentWindow == 0) ParentWindow = GetDesktopWindow();
+  int width = 0, height = 0;
+  if (!GetClientSize(ParentWindow, width, height)) {
+    // The host's window is gone already (or never was).
+    Application->Terminate();
+    return;
+  }
+  TargetWindow(ParentWindow);
+  FitToHost(width, height);
+  FHostWatch = std::make_unique<TTimer>(this);
+  FHostWatch->Interval(HostWatchInterval);
+  FHostWatch->OnTimer = [this](TObject*) { WatchHost(); };
+  FHostWatch->Enabled(true);
+  // The form is never shown: the show starts as its show handler would.
+  FormShow(this);
+}
+
+void TMainForm::FitToHost(int width, int height) {
+  SetBounds(0, 0, width, height);
+  ImageEnView1->SetBounds(0, 0, width, height);
+  Label1->SetBounds(0, 0, width, height);
+  TIEBitmap& frame = ImageEnView1->IEBitmap();
+  frame.Allocate(width, height, TIEPixelFormat::ie24RGB);
+  frame.Fill(clBlack);
+  // Whatever is on the window now shows until the next frame.
+  if (Label1->Visible()) Label1->Repaint();
+}
+
+void TMainForm::WatchHost() {
+  int width = 0, height = 0;
+  if (!GetClientSize(ParentWindow, width, height)) {
+    FHostWatch->Enabled(false);
+    tmrDraw->Enabled(false);
+    Application->Terminate();
+    return;
+  }
+  if (width == ClientWidth() && height == ClientHeight()) return;
+  FitToHost(width, height);
+  if (!FCurrentFile.empty()) FRefitCurrent = true;
+  tmrDraw->Tag = 0;
 }
 
 void TMainForm::tmrDrawTimer(TObject*) {
@@ -291,7 +383,12 @@ void TMainForm::ReportPendingErrors() {
   while (!FPendingErrors.empty()) {
     const Exception error(FPendingErrors.front());
     FPendingErrors.pop_front();
-    Application->ShowException(error);
+    // Under a host a box of our own would open behind the host's window,
+    // where nobody can close it: the error goes to the host's log.
+    if (HostedMode)
+      std::fprintf(stderr, "quorlune: %s\n", error.what());
+    else
+      Application->ShowException(error);
   }
 }
 
@@ -314,7 +411,8 @@ bool TMainForm::PreparePicture() {
   Screen->Cursor(TCursor::crHourGlass);
   TScopeExit cursor([] { Screen->Cursor(TCursor::crDefault); });
 
-  FCurrentFile = ChooseNextPicture();
+  if (!FRefitCurrent) FCurrentFile = ChooseNextPicture();
+  FRefitCurrent = false;
   if (FCurrentFile.empty()) {
     ShowNoPhotos();
     return false;
@@ -353,6 +451,11 @@ void TMainForm::LoadAndStretch() {
 void TMainForm::ShowNoPhotos() {
   Label1->Caption(NoPhotosCaption());
   Label1->Visible(true);
+  // A host's window has no painting of its own: the text goes there now.
+  if (HostedMode) {
+    ImageEnView1->Visible(false);
+    Label1->Repaint();
+  }
 }
 
 void TMainForm::MovePicture() {

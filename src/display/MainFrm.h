@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "display/PanningMotion.h"
 #include "platform/picture/IEBitmap.h"
@@ -31,14 +32,31 @@ String StartupCaption();
 String ProgressCaption(int per);
 String NoPhotosCaption();
 
+// A list of images of one size, as a form's image list holds them.
+class TImageList {
+ public:
+  TImageList(int width, int height) : FWidth(width), FHeight(height) {}
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  int Count() const { return static_cast<int>(FImages.size()); }
+  // Adds an image from Width() x Height() pixels of R G B bytes, rows top-down.
+  void AddRgb(const unsigned char* pixels);
+  // Copies image index into bitmap (at the list's size).
+  void GetBitmap(int index, TIEBitmap& bitmap) const;
+
+ private:
+  int FWidth, FHeight;
+  std::vector<std::unique_ptr<TIEBitmap>> FImages;
+};
+
 class TMainForm : public TForm {
  public:
   TMainForm();
   ~TMainForm() override;
 
-  // Components, in declaration order; owned by the form. The preview picture
-  // (an image list) comes with the preview painting.
+  // Components, in declaration order; owned by the form.
   std::unique_ptr<TTimer> tmrDraw;  // Tag 0 = a new picture is due
+  std::unique_ptr<TImageList> ImageList1;  // the preview picture, 160 x 120
   std::unique_ptr<TImageEnView> ImageEnView1;
   std::unique_ptr<TImageEnIO> ImageEnIO1;
   std::unique_ptr<TImageEnProc> ImageEnProc1;
@@ -58,9 +76,19 @@ class TMainForm : public TForm {
   void RequestClose();
   String ChooseNextPicture();
   // Paints the preview picture into the host's window while it is visible,
-  // then asks the application to end. The painting itself is not in this
-  // build yet (see the definition).
+  // then asks the application to end.
   void PaintPreview();
+
+  // Hosted mode: the show inside a host's window (ParentWindow), at that
+  // window's size.
+  void StartHosted();
+  // Follows the host's window: its size, and its end, which ends the show.
+  void WatchHost();
+  void FitToHost(int width, int height);
+  std::unique_ptr<TTimer> FHostWatch;
+  // The next preparation fits the current picture again (the window's size
+  // changed) instead of choosing another.
+  bool FRefitCurrent = false;
 
   // The tick's work after the change test, in show mode.
   void RunTick();

@@ -95,5 +95,109 @@ TEST(CommandLineTest, ParseCommandLineSetsGlobalsAndChangesPassword) {
   SetChangePasswordRoutineForTesting(nullptr);
 }
 
+// The hosts' options are read first; a command line without them (and with
+// no XSCREENSAVER_WINDOW) keeps the Windows meaning the table above gives.
+TEST(CommandLineTest, HostOptionsComeBeforeTheWindowsSwitches) {
+  using K = THostCommand;
+  struct HostCase {
+    std::vector<String> args;
+    const char* screensaverWindow;  // XSCREENSAVER_WINDOW; nullptr = unset
+    K::TKind kind;
+    HWND window;
+  } cases[] = {
+      // XScreenSaver: the configured --root, its window upper-case hex.
+      {{"--root"}, "0x2A0000B", K::hcHosted, 0x2A0000B},
+      {{"--root"}, "0X2a0000b", K::hcHosted, 0x2A0000B},
+      {{"--root"}, nullptr, K::hcHosted, 0},  // the root window
+      {{"--root"}, "", K::hcHosted, 0},
+      // XSecureLock: one dash, the window in decimal.
+      {{"-root"}, "44040203", K::hcHosted, 44040203},
+      // The settings preview: --window-id appended, --root kept, both set;
+      // the id on the command line wins.
+      {{"--root", "--window-id", "0x1E00005"}, "0x1E00005", K::hcHosted, 0x1E00005},
+      {{"-window-id", "31457285"}, nullptr, K::hcHosted, 31457285},
+      {{"--window-id", "0x1e00005", "--root"}, "0x99", K::hcHosted, 0x1E00005},
+      // Standard options of any saver: accepted, ignored.
+      {{"--root", "-fps", "-install", "-visual", "default", "-mono", "-pair"}, nullptr, K::hcHosted,
+       0},
+      {{"--fps", "--visual", "TrueColor", "--root"}, nullptr, K::hcHosted, 0},
+      // Started with only standard options (or none) inside a host.
+      {{}, "0x400001", K::hcHosted, 0x400001},
+      {{"-fps"}, "0x400001", K::hcHosted, 0x400001},
+      {{"-visual", "default"}, "77", K::hcHosted, 77},
+      // Help, wherever it stands.
+      {{"--help"}, nullptr, K::hcHelp, 0},
+      {{"--root", "-help"}, "0x400001", K::hcHelp, 0},
+      // Ids that name nothing are refused with a message, not read as 0.
+      {{"--window-id"}, nullptr, K::hcError, 0},
+      {{"--window-id", "abc"}, nullptr, K::hcError, 0},
+      {{"--window-id", "0"}, nullptr, K::hcError, 0},
+      {{"--window-id", "-5"}, nullptr, K::hcError, 0},
+      {{"--root"}, "window", K::hcError, 0},
+      // Settings a host's dialog writes: out of range or missing is an error.
+      {{"--root", "--speed", "0"}, nullptr, K::hcError, 0},
+      {{"--root", "--speed", "1001"}, nullptr, K::hcError, 0},
+      {{"--root", "--stretch", "3"}, nullptr, K::hcError, 0},
+      {{"--root", "--minutes"}, nullptr, K::hcError, 0},
+      {{"--root", "--minutes", "ten"}, nullptr, K::hcError, 0},
+      // The Windows switches keep their meaning, with or without the variable.
+      {{}, nullptr, K::hcNone, 0},
+      {{"/s"}, nullptr, K::hcNone, 0},
+      {{"/s"}, "0x400001", K::hcNone, 0},
+      {{"-s"}, "0x400001", K::hcNone, 0},
+      {{"/p", "1234"}, "0x400001", K::hcNone, 0},
+      {{"/x", "77"}, nullptr, K::hcNone, 0},
+      {{"-fps"}, nullptr, K::hcNone, 0},
+      {{"root"}, nullptr, K::hcNone, 0},
+  };
+  for (const auto& c : cases) {
+    String line;
+    for (const auto& a : c.args) line += "[" + a + "] ";
+    line += c.screensaverWindow ? String("XSCREENSAVER_WINDOW=") + c.screensaverWindow : "";
+    const THostCommand command = ParseHostArguments(c.args, c.screensaverWindow);
+    EXPECT_EQ(command.Kind, c.kind) << line;
+    EXPECT_EQ(command.Window, c.window) << line;
+    EXPECT_EQ(command.Error.empty(), c.kind != K::hcError) << line;
+  }
+  // Where the host's options are absent the Windows grammar still reads
+  // "-fps" as it always did: "f" is no switch, so the dialog.
+  EXPECT_EQ(ParseSaverArguments({"-fps"}).Mode, smConfigure);
+}
+
+TEST(CommandLineTest, HostSettingsReplaceOnlyWhatIsGiven) {
+  const struct {
+    std::vector<String> args;
+    THostSettings settings;
+  } cases[] = {
+      {{"--root"}, {}},
+      {{"--root", "--speed", "1", "--stretch", "0", "--minutes", "1440"}, {1, 0, 1440, -1, -1}},
+      {{"--root", "--speed", "1000", "--stretch", "2", "--minutes", "0"}, {1000, 2, 0, -1, -1}},
+      {{"-root", "-in-order", "-no-info"}, {-1, -1, -1, 1, 0}},
+      {{"--random", "--info", "--window-id", "5", "--stretch", "1"}, {-1, 1, -1, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    String line;
+    for (const auto& a : c.args) line += "[" + a + "] ";
+    const THostCommand command = ParseHostArguments(c.args, nullptr);
+    EXPECT_EQ(command.Kind, THostCommand::hcHosted) << line;
+    EXPECT_EQ(command.Settings, c.settings) << line;
+  }
+  // Without a host's window they are no host's: the Windows grammar reads them.
+  EXPECT_EQ(ParseHostArguments({"--speed", "5"}, nullptr).Kind, THostCommand::hcNone);
+}
+
+TEST(CommandLineTest, ParseHostCommandLineSetsHostedShowGlobals) {
+  std::vector<const char*> argv = {"quorlune", "-window-id", "0x51"};
+  SetCommandLine(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+  SaverMode = smConfigure;
+  ParentWindow = 0;
+  HostedMode = false;
+  EXPECT_EQ(ParseHostCommandLine().Kind, THostCommand::hcHosted);
+  EXPECT_EQ(SaverMode, smSaver);
+  EXPECT_EQ(ParentWindow, 0x51u);
+  EXPECT_TRUE(HostedMode);
+  HostedMode = false;
+}
+
 }  // namespace
 }  // namespace qv

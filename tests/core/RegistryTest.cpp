@@ -285,5 +285,57 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   }
 }
 
+// An installation's default hive stands in for a new user's own: read while
+// the user has none, copied into the user's hive by the first change, never
+// written itself, and ignored once the user's hive exists.
+TEST_F(RegistryTest, ANewUserReadsTheSystemWideDefaultHive) {
+  const String system = Env.Root() + "/xdg-system";
+  const String defaults = system + "/quindle/user.reg";
+  ::mkdir(system.c_str(), 0700);
+  ::mkdir((system + "/quindle").c_str(), 0700);
+  const String defaultText =
+      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver]\r\n"
+      "\"Speed\"=\"900\"\r\n\"StretchMode\"=\"2\"\r\n\r\n";
+  WriteFileBytes(defaults, defaultText);
+  // Folders that are missing, relative or empty are passed over.
+  Env.SetVariable("XDG_CONFIG_DIRS", "/no/such/folder:relative::" + system);
+
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(SaverKey));
+    EXPECT_EQ(registry.ReadString("Speed"), "900");
+  }
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(SaverKey, true));
+    registry.WriteString("Speed", "10");
+  }
+  EXPECT_EQ(ReadFileBytes(defaults), defaultText) << "the default hive was written";
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(SaverKey));
+    EXPECT_EQ(registry.ReadString("Speed"), "10");
+    EXPECT_EQ(registry.ReadString("StretchMode"), "2") << "the user's hive lost the defaults";
+  }
+
+  // The user's own hive wins even where it lacks what the defaults hold.
+  WriteHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n");
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKeyReadOnly(SaverKey));
+}
+
+TEST_F(RegistryTest, AnUnreadableDefaultHiveCountsAsNone) {
+  const String system = Env.Root() + "/xdg-system";
+  ::mkdir(system.c_str(), 0700);
+  ::mkdir((system + "/quindle").c_str(), 0700);
+  WriteFileBytes(system + "/quindle/user.reg", "not a hive\r\n");
+  Env.SetVariable("XDG_CONFIG_DIRS", system);
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKeyReadOnly(SaverKey));
+  ASSERT_TRUE(registry.OpenKey(SaverKey, true));
+  registry.WriteString("Speed", "10");
+  EXPECT_EQ(registry.ReadString("Speed"), "10");
+}
+
 }  // namespace
 }  // namespace qv

@@ -19,16 +19,18 @@ namespace qv::test {
 
 // ---- XServer
 
-XServer::XServer(int width, int height, bool shm) {
+XServer::XServer(int width, int height, bool shm) : XServer(width, height, shm, {}) {}
+
+XServer::XServer(int width, int height, bool shm, const std::vector<std::string>& extraArgs) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("cannot create a pipe for Xvfb");
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // Xvfb writes the display number it chose to the descriptor, which the
   // child inherits (pipe() descriptors are not close-on-exec).
-  FProcess = std::make_unique<Process>(
-      "Xvfb",
-      std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                               "-nolisten", "tcp", shm ? "+extension" : "-extension", "MIT-SHM"});
+  std::vector<std::string> args{"-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                "-nolisten", "tcp", shm ? "+extension" : "-extension", "MIT-SHM"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  FProcess = std::make_unique<Process>("Xvfb", args);
   close(fds[1]);
   std::string number;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

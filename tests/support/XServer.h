@@ -27,6 +27,8 @@ using XWindow = unsigned long;
 class XServer {
  public:
   XServer(int width, int height, bool shm = true);
+  // The same with more arguments for Xvfb (such as "-noreset").
+  XServer(int width, int height, bool shm, const std::vector<std::string>& extraArgs);
   ~XServer();  // ends the server
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

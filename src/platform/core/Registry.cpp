@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,38 @@ String ConfigFolder() {
   return String();
 }
 
+// Where an installation leaves the settings a new user starts with: the
+// same file name below $XDG_CONFIG_DIRS (default /etc/xdg), then below the
+// installation's own etc/xdg, found from the program's folder the way the
+// file-system layout places it (<prefix>/etc/xdg, and /etc/xdg for the
+// /usr prefix), so a program installed under any prefix, or unpacked
+// anywhere, finds its own. The first that exists counts; "" when none does.
+String DefaultHiveFileName() {
+  std::vector<String> folders;
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  const String list = dirs && *dirs ? String(dirs) : String("/etc/xdg");
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(':', start), list.size());
+    const String folder = list.substr(start, end - start);
+    if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+    start = end + 1;
+  }
+  String prefix = ProgramFolder();  // <prefix>/bin/
+  if (!prefix.empty()) {
+    prefix.pop_back();
+    prefix = prefix.substr(0, prefix.rfind('/'));
+    folders.push_back(prefix + "/etc/xdg");
+    if (prefix.size() >= 4 && prefix.compare(prefix.size() - 4, 4, "/usr") == 0)
+      folders.push_back(prefix.substr(0, prefix.size() - 4) + "/etc/xdg");
+  }
+  for (const String& folder : folders) {
+    const String fileName = folder + "/quindle/user.reg";
+    if (FileExists(fileName)) return fileName;
+  }
+  return String();
+}
+
 // The file format has no way to write a line break or a NUL in a key or
 // value name; such a name is refused rather than spoiling the hive.
 bool NameFitsTheHive(const String& name) {
@@ -76,6 +109,20 @@ TLoadResult LoadHive(const String& fileName) {
     result.Problem = e.Message() + " The settings file is left as it is.";
   }
   return result;
+}
+
+// The user's hive; while the user has none, the system-wide default one. A
+// default hive that cannot be read counts as none. The first change the
+// user makes starts the user's own hive from the defaults.
+TLoadResult LoadUserHive(const String& fileName) {
+  if (!fileName.empty() && !FileExists(fileName)) {
+    const String defaults = DefaultHiveFileName();
+    if (!defaults.empty()) {
+      TLoadResult loaded = LoadHive(defaults);
+      if (loaded.Hive) return loaded;
+    }
+  }
+  return LoadHive(fileName);
 }
 
 String FolderOf(const String& fileName) {
@@ -160,7 +207,7 @@ struct TRegistry::Impl {
   // The open key's values, or nullopt when the key or the hive is not there.
   std::optional<THiveKey> OpenKeyValues() const {
     if (!KeyOpen) return std::nullopt;
-    TLoadResult loaded = LoadHive(HiveFileName());
+    TLoadResult loaded = LoadUserHive(HiveFileName());
     if (!loaded.Hive) return std::nullopt;
     if (THiveKey* key = loaded.Hive->FindKey(FullPath(CurrentKey))) return *key;
     THiveKey empty;
@@ -178,7 +225,7 @@ struct TRegistry::Impl {
     }
     try {
       THiveLock lock(fileName);
-      TLoadResult loaded = LoadHive(fileName);
+      TLoadResult loaded = LoadUserHive(fileName);
       if (!loaded.Hive) throw ERegistryException(loaded.Problem);
       change(*loaded.Hive);
       const String text = FormatHive(*loaded.Hive);
@@ -227,7 +274,7 @@ String TRegistry::HiveFileName() {
 bool TRegistry::OpenKey(const String& key, bool canCreate) {
   const String relative = FImpl->Resolve(key);
   const String path = Impl::FullPath(relative);
-  TLoadResult loaded = LoadHive(HiveFileName());
+  TLoadResult loaded = LoadUserHive(HiveFileName());
   if (!loaded.Hive) {
     FImpl->LastProblem = loaded.Problem;
     return false;
@@ -259,7 +306,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const String& key) {
   const String relative = FImpl->Resolve(key);
-  TLoadResult loaded = LoadHive(HiveFileName());
+  TLoadResult loaded = LoadUserHive(HiveFileName());
   if (!loaded.Hive) {
     FImpl->LastProblem = loaded.Problem;
     return false;
@@ -281,7 +328,7 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::KeyExists(const String& key) {
-  TLoadResult loaded = LoadHive(HiveFileName());
+  TLoadResult loaded = LoadUserHive(HiveFileName());
   const String relative = FImpl->Resolve(key);
   return loaded.Hive && (relative.empty() || loaded.Hive->KeyExists(Impl::FullPath(relative)));
 }

@@ -103,17 +103,31 @@ String ParamStr(int index) {
   return Arguments()[static_cast<size_t>(index)];
 }
 
+bool RunningFromBuildTree() {
+#ifdef QV_BUILD_BIN_DIR
+  char* buildBin = realpath(QV_BUILD_BIN_DIR, nullptr);
+  if (!buildBin) return false;
+  const bool same = ProgramFolder() == WithDelimiter(buildBin);
+  std::free(buildBin);
+  return same;
+#else
+  return false;
+#endif
+}
+
 // The installed system folder is fixed at build time. For tests, a folder set
 // through SetSystemFolderForTesting wins, then the environment variable
 // QV_SYSTEM_FOLDER, which lets end-to-end tests point a real process at a
-// test folder; the program itself never sets either.
+// test folder. The variable counts only for a program in the build tree:
+// an installed saver never lets whoever sets its environment replace the
+// password libraries.
 String SystemFolder() {
   {
     std::lock_guard<std::mutex> guard(systemFolderLock);
     if (!SystemFolderOverride().empty()) return WithDelimiter(SystemFolderOverride());
   }
   if (const char* fromEnvironment = std::getenv("QV_SYSTEM_FOLDER");
-      fromEnvironment && *fromEnvironment) {
+      fromEnvironment && *fromEnvironment && RunningFromBuildTree()) {
     return WithDelimiter(fromEnvironment);
   }
   return WithDelimiter(QV_SYSTEM_FOLDER_DEFAULT);

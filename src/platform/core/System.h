@@ -43,5 +43,8 @@ void FreeLibrary(HMODULE module);
 
 // The folder of the program file itself, with a trailing delimiter.
 String ProgramFolder();
+// True for a program started from the build tree's bin folder (where the
+// tests run it); an installed copy is never there.
+bool RunningFromBuildTree();
 
 }  // namespace qv

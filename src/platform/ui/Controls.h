@@ -75,6 +75,12 @@ class TForm : public TControl {
   void ClientHeight(int height);
   // The X window; 0 until the form is first shown.
   HWND Handle();
+  // The window the form's view and label present into: 0 = the form's own.
+  // Given another program's window (a screen-saver host's), the form is
+  // never shown; its controls draw straight into that window at their
+  // bounds, and the form's size is the caller's to keep equal to it.
+  HWND TargetWindow() const;
+  void TargetWindow(HWND window);
 
   // Makes the form visible: maps it, takes the keyboard, then runs OnShow.
   // A visible form is only brought to the front.

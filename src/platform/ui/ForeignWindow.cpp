@@ -1,6 +1,7 @@
 #include "platform/ui/ForeignWindow.h"
 
 #include "platform/ui/FltkInternals.h"
+#include "platform/ui/FramePresenter.h"
 
 namespace qv {
 
@@ -55,6 +56,66 @@ HWND GetParent(HWND window) {
   if (children) XFree(children);
   if (!ok || parent == root) return 0;
   return static_cast<HWND>(parent);
+}
+
+HWND GetDesktopWindow() {
+  Display* display = ui::OpenDisplay();
+  return static_cast<HWND>(DefaultRootWindow(display));
+}
+
+bool GetClientSize(HWND window, int& width, int& height) {
+  if (window == 0) return false;
+  Display* display = ui::DisplayOrNull();
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  if (!ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; }))
+    return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+struct TWindowDC::Impl {
+  Display* Connection = nullptr;
+  Window Target = 0;
+  GC Context = nullptr;
+  ui::FramePresenter Presenter;
+};
+
+TWindowDC::TWindowDC(HWND window) : FImpl(std::make_unique<Impl>()) {
+  FImpl->Connection = ui::OpenDisplay();
+  FImpl->Target = window;
+  ui::Trapped([&] {
+    FImpl->Context = XCreateGC(FImpl->Connection, window, 0, nullptr);
+    return true;
+  });
+}
+
+TWindowDC::~TWindowDC() {
+  if (FImpl->Context) XFreeGC(FImpl->Connection, FImpl->Context);
+  XFlush(FImpl->Connection);
+}
+
+void TWindowDC::FillRect(const TRect& rect, TColor color) {
+  if (!FImpl->Context || rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  // 0x00BBGGRR to the usual true-colour visual's 0x00RRGGBB.
+  const unsigned long pixel = ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+  ui::Trapped([&] {
+    XSetForeground(FImpl->Connection, FImpl->Context, pixel);
+    XFillRectangle(FImpl->Connection, FImpl->Target, FImpl->Context, rect.Left, rect.Top,
+                   static_cast<unsigned>(rect.Right - rect.Left),
+                   static_cast<unsigned>(rect.Bottom - rect.Top));
+    return true;
+  });
+}
+
+void TWindowDC::Draw(int x, int y, const TIEBitmap& bitmap) {
+  if (!FImpl->Context || bitmap.IsEmpty()) return;
+  ui::Trapped([&] {
+    FImpl->Presenter.Present(FImpl->Connection, FImpl->Target, x, y, bitmap.Width(),
+                             bitmap.Height(), bitmap, clBlack);
+    return true;
+  });
 }
 
 }  // namespace qv

@@ -2,7 +2,10 @@
 // named by its window id; a window id that names no window is simply not a
 // window, never an error.
 #pragma once
+#include <memory>
+
 #include "platform/core/Types.h"
+#include "platform/picture/IEBitmap.h"
 
 namespace qv {
 
@@ -13,5 +16,29 @@ bool IsWindowVisible(HWND window);
 bool GetWindowRect(HWND window, TRect& rect);
 // The parent window (0 for a top-level window or none).
 HWND GetParent(HWND window);
+// The root window of the default screen: the whole desktop.
+HWND GetDesktopWindow();
+// The window's inside size (no border); false when it is not there.
+bool GetClientSize(HWND window, int& width, int& height);
+
+// A drawing surface on another program's window (GetDC .. ReleaseDC): what
+// is drawn goes straight into that window, clipped by it. Drawing into a
+// window that has gone does nothing.
+class TWindowDC {
+ public:
+  explicit TWindowDC(HWND window);
+  ~TWindowDC();
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
+
+  void FillRect(const TRect& rect, TColor color);
+  // The whole bitmap with its top-left corner at (x, y), unscaled (BitBlt,
+  // SRCCOPY).
+  void Draw(int x, int y, const TIEBitmap& bitmap);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> FImpl;
+};
 
 }  // namespace qv

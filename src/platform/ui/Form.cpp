@@ -195,6 +195,7 @@ struct FormImpl : TControl::Impl {
   TColor Color = clBlack;
   std::vector<TObject*> Components;  // owned; each removes itself when freed first
   bool OwnsKeyboard = false;
+  HWND Target = 0;  // another program's window the controls draw into
   void PaintNow() override {
     Window->redraw();
     Fl::flush();
@@ -304,6 +305,9 @@ HWND TForm::Handle() {
   FormWindow* window = FormOf(*this).Window;
   return window->shown() ? static_cast<HWND>(fl_xid(window)) : 0;
 }
+
+HWND TForm::TargetWindow() const { return FormOf(const_cast<TForm&>(*this)).Target; }
+void TForm::TargetWindow(HWND window) { FormOf(*this).Target = window; }
 
 bool TForm::Visible() const {
   FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;

@@ -50,6 +50,12 @@ struct ViewImpl : TControl::Impl {
   // latest step is shown; everything else, the first frame of a picture
   // among it, goes at once.
   void PaintNow() override {
+    if (const HWND target = Form->TargetWindow()) {
+      if (Widget->visible())
+        Presenter.Present(fl_display, target, Widget->x(), Widget->y(), Widget->w(), Widget->h(),
+                          Bitmap, static_cast<TImageEnView*>(Owner)->Background);
+      return;
+    }
     Fl_Window* window = Widget->window();
     if (!window || !window->shown() || !Widget->visible_r()) return;
     if (ui::LockedWindow() != 0 && ui::LockedWindow() == fl_xid(window)) {

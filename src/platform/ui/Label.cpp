@@ -29,6 +29,27 @@ class LabelWidget : public Fl_Widget {
   // Composed off screen and copied in one piece, so a repaint never shows
   // the background without the text.
   void draw() override {
+    Compose([this](Fl_Offscreen offscreen) {
+      fl_copy_offscreen(x(), y(), w(), h(), offscreen, 0, 0);
+    });
+  }
+
+  // The same picture copied into another program's window.
+  void DrawInto(Window target) {
+    // Nothing of ours was ever made current: the drawing context is made here.
+    if (!fl_gc) fl_gc = XCreateGC(fl_display, RootWindow(fl_display, fl_screen), 0, nullptr);
+    Compose([&](Fl_Offscreen offscreen) {
+      ui::Trapped([&] {
+        XCopyArea(fl_display, offscreen, target, fl_gc, 0, 0, static_cast<unsigned>(w()),
+                  static_cast<unsigned>(h()), x(), y());
+        return true;
+      });
+    });
+  }
+
+ private:
+  template <typename Copy>
+  void Compose(Copy copy) {
     if (w() <= 0 || h() <= 0) return;
     Fl_Offscreen offscreen = fl_create_offscreen(w(), h());
     fl_begin_offscreen(offscreen);
@@ -44,11 +65,10 @@ class LabelWidget : public Fl_Widget {
     // Symbols off: an "@" in a file name is text.
     fl_draw(lines.c_str(), 0, 0, w(), h(), align | FL_ALIGN_INSIDE, nullptr, 0);
     fl_end_offscreen();
-    fl_copy_offscreen(x(), y(), w(), h(), offscreen, 0, 0);
+    copy(offscreen);
     fl_delete_offscreen(offscreen);
   }
 
- private:
   TLabel& FLabel;
 };
 
@@ -57,6 +77,10 @@ struct LabelImpl : TControl::Impl {
     Widget = new LabelWidget(*label);
   }
   void PaintNow() override {
+    if (const HWND target = Form->TargetWindow()) {
+      if (Widget->visible()) static_cast<LabelWidget*>(Widget)->DrawInto(target);
+      return;
+    }
     Fl_Window* window = Widget->window();
     if (!window || !window->shown() || !Widget->visible_r()) return;
     if (ui::LockedWindow() != 0 && ui::LockedWindow() == fl_xid(window)) {

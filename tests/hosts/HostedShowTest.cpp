@@ -1,0 +1,193 @@
+// The show inside a host's window, as XScreenSaver, MATE's screen saver and
+// XSecureLock run a saver: the window comes on the command line or in
+// XSCREENSAVER_WINDOW, the show fits it and follows its resizes, and the
+// program ends on SIGTERM and when the window goes. The program never makes
+// or maps a window of its own and never grabs the keyboard.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <set>
+#include <memory>
+#include <thread>
+
+#include "HostWindows.h"
+#include "ShowFixture.h"
+#include "support/Poll.h"
+#include "support/Process.h"
+#include "support/XServer.h"
+
+namespace qv::test {
+namespace {
+
+constexpr const char* kProgram = QV_BUILD_DIR "/bin/quorlune";
+// 360 rows: shown 1:1 in a window of that height, the middle rows in a lower one.
+const TestPicture kPicture{1000, 360, 1};
+// 200 ms per pixel: a frame stays long enough to be captured whole.
+constexpr const char* kSlowSpeed = "801";
+
+class HostedShowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<XServer>(800, 600);
+    display = std::make_unique<XDisplay>(server->DisplayName());
+    const std::string picture = home.Root() + "/a.bmp";
+    kPicture.WriteBmp(picture);
+    home.WriteSettings({{"ShowQuindleInfo", "False"}, {"Speed", kSlowSpeed}, {"StretchMode", "0"}});
+    home.WriteFileList({picture});
+  }
+
+  std::unique_ptr<Process> Start(const std::vector<std::string>& args,
+                                 const std::optional<std::string>& screensaverWindow = std::nullopt) {
+    auto env = home.Environment();
+    env["DISPLAY"] = server->DisplayName();
+    env["XSCREENSAVER_WINDOW"] = screensaverWindow;
+    return std::make_unique<Process>(kProgram, args, env);
+  }
+
+  // Polls until the area at (x, y) shows a whole frame of the picture; the
+  // frame's pan position, or -1.
+  int WaitForFrame(int x, int y, int width, int height) {
+    int position = -1;
+    WaitUntil(
+        [&] {
+          const Screenshot shot = display->Capture(x, y, width, height);
+          const auto column = DecodeColumn(shot.Pixel(0, height / 2));
+          if (!column || column->Id != kPicture.Id) return false;
+          if (MaxDifference(shot, ExpectedFrame(kPicture, Stretch::None, width, height, column->X)))
+            return false;
+          position = column->X;
+          return true;
+        },
+        20s, 50ms);
+    return position;
+  }
+
+  ShowHome home;
+  std::unique_ptr<XServer> server;
+  std::unique_ptr<XDisplay> display;
+};
+
+// A preview pane's window: the show at the window's size, panning, and
+// refitted when the window changes size; the program ends with the window.
+TEST_F(HostedShowTest, WindowIdShowsThePanFollowsResizesAndEndsWithTheWindow) {
+  HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0x3366CC);
+  host.Map();
+  auto process = Start({"--window-id", HexId(host.Id(), false)});
+  const int first = WaitForFrame(host.X(), host.Y(), 640, 360);
+  ASSERT_GE(first, 0) << process->Output();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const int later = WaitForFrame(host.X(), host.Y(), 640, 360);
+        return later >= 0 && later != first;
+      },
+      10s))
+      << "the picture does not move";
+  EXPECT_TRUE(display->FindWindows({.Pid = process->Pid(), .ViewableOnly = false}).empty());
+  EXPECT_TRUE(KeyboardIsFree(server->DisplayName()));
+
+  host.Resize(480, 180);
+  EXPECT_GE(WaitForFrame(host.X(), host.Y(), 480, 180), 0) << "not refitted to 480 x 180";
+
+  host.Destroy();
+  EXPECT_EQ(process->WaitForExit(1s), 0) << process->Output();
+}
+
+// The ways the hosts hand over their window: XScreenSaver (--root and the
+// window in upper-case hex), its settings preview (--window-id added, --root
+// kept), XSecureLock (-root, the window in decimal), with standard options
+// the program ignores; each ends at once on SIGTERM.
+TEST_F(HostedShowTest, EveryHostsWayToNameTheWindowAndSigtermEndsIt) {
+  HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0x3366CC);
+  host.Map();
+  const std::string hex = HexId(host.Id()), decimal = std::to_string(host.Id());
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> screensaverWindow;
+  } cases[] = {
+      {{"--root"}, hex},
+      {{"--root", "--window-id", HexId(host.Id(), false)}, HexId(host.Id(), false)},
+      {{"-root", "-fps", "-visual", "default"}, decimal},
+      {{"-window-id", decimal, "-install", "-mono", "-pair"}, std::nullopt},
+      {{}, hex},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line + "XSCREENSAVER_WINDOW=" + c.screensaverWindow.value_or("(unset)"));
+    auto process = Start(c.args, c.screensaverWindow);
+    ASSERT_GE(WaitForFrame(host.X(), host.Y(), 640, 360), 0) << process->Output();
+    kill(process->Pid(), SIGTERM);
+    EXPECT_EQ(process->WaitForExit(500ms), 0) << "SIGTERM did not end it promptly";
+    // Cleared, so the next case has to draw its own frame.
+    host.Clear();
+  }
+}
+
+// --root without a window: the root window itself. A host runs one copy per
+// monitor and per preview: copies run side by side, no instance guard.
+TEST_F(HostedShowTest, RootWindowAndCopiesSideBySide) {
+  auto root = Start({"--root"});
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto column = DecodeColumn(display->Capture(0, 0, 800, 600).Pixel(5, 300));
+        return column && column->Id == kPicture.Id;
+      },
+      20s))
+      << root->Output();
+
+  HostWindow left(server->DisplayName(), 20, 20, 320, 180, 0);
+  HostWindow right(server->DisplayName(), 400, 20, 320, 180, 0);
+  left.Map();
+  right.Map();
+  auto first = Start({"--root"}, HexId(left.Id()));
+  auto second = Start({"--root"}, HexId(right.Id()));
+  EXPECT_GE(WaitForFrame(left.X(), left.Y(), 320, 180), 0) << first->Output();
+  EXPECT_GE(WaitForFrame(right.X(), right.Y(), 320, 180), 0) << second->Output();
+  for (auto* process : {root.get(), first.get(), second.get()}) {
+    kill(process->Pid(), SIGINT);
+    EXPECT_EQ(process->WaitForExit(1s), 0);
+  }
+}
+
+// A host's dialog sets the speed on the command line: it replaces the saved
+// one (a pixel per 200 ms) for this show, and the saved settings stay.
+TEST_F(HostedShowTest, SettingsFromTheHostsDialogReplaceTheSavedOnes) {
+  HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0x3366CC);
+  host.Map();
+  auto process = Start({"--window-id", std::to_string(host.Id()), "--speed", "1000"});
+  const int first = WaitForFrame(host.X(), host.Y(), 640, 360);
+  ASSERT_GE(first, 0) << process->Output();
+  // Positions seen in 50 looks 20 ms apart: at the saved speed about five,
+  // at a pixel per millisecond nearly one per look.
+  std::set<int> positions;
+  for (int look = 0; look < 50; ++look) {
+    const auto column = DecodeColumn(display->Capture(host.X(), host.Y() + 180, 1, 1).Pixel(0, 0));
+    if (column) positions.insert(column->X);
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GT(positions.size(), 15u);
+  EXPECT_EQ(home.SettingsValue("Speed"), kSlowSpeed);
+}
+
+// What is not a host's window is refused with a message; --help is usage.
+TEST_F(HostedShowTest, HelpAndBadWindowIds) {
+  auto help = Start({"--help"});
+  EXPECT_EQ(help->WaitForExit(5s), 0);
+  EXPECT_NE(help->Output().find("--window-id"), std::string::npos) << help->Output();
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> screensaverWindow;
+  } cases[] = {{{"--window-id", "none"}, std::nullopt}, {{"--window-id"}, std::nullopt},
+               {{"--root"}, std::string("garbage")}};
+  for (const auto& c : cases) {
+    auto process = Start(c.args, c.screensaverWindow);
+    EXPECT_EQ(process->WaitForExit(5s), 2);
+    EXPECT_NE(process->Output().find("quorlune: "), std::string::npos) << process->Output();
+  }
+  // A window id that names no window: the program ends at once, quietly.
+  auto gone = Start({"--window-id", "0x7FFFFF0"});
+  EXPECT_EQ(gone->WaitForExit(5s), 0) << gone->Output();
+}
+
+}  // namespace
+}  // namespace qv::test
