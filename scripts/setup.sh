@@ -18,6 +18,9 @@ PACKAGES=(
   libxfixes-dev
   # benchmarks and their anchor tools
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
+  # fuzzing seeds: real-world photos with EXIF (three deliberately corrupt)
+  # and WebP wallpapers, copied into the corpora by tests/fuzz/run.sh
+  golang-github-rwcarlsen-goexif-dev gnome-backgrounds
 )
 
 SUDO=""

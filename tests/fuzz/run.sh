@@ -62,8 +62,8 @@ for line in "${all_targets[@]}"; do
 done
 [ ${#targets[@]} -gt 0 ] || { echo "no such target: ${chosen[*]}"; exit 2; }
 if [ -z "$seconds" ]; then
-  seconds=$(( budget * jobs / ${#targets[@]} ))
-  [ "$seconds" -le "$budget" ] || seconds=$budget
+  rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+  seconds=$(( budget / rounds ))
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON -DQV_BENCH=OFF \
