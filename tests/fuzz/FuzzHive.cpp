@@ -64,8 +64,8 @@ void WriteThroughRegistry(const std::string& text, const std::optional<qv::THive
   // written back.
   QV_FUZZ_CHECK(written);
   qv::THive expected = *parsed;
-  expected.CreateKey("HKEY_CURRENT_USER\\" + key).SetValue("Value", qv::REG_SZ,
-                                                          qv::TextData("written"));
+  expected.CreateKey("HKEY_CURRENT_USER\\" + key)
+      .SetValue("Value", qv::REG_SZ, qv::TextData("written"));
   const std::optional<qv::THive> reread = TryParse(after);
   QV_FUZZ_CHECK(reread.has_value());
   QV_FUZZ_CHECK(SameHive(*reread, expected));

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& text : texts) {
     QV_FUZZ_CHECK(qv::TextToBool(text, false) == qvfuzz::ReferenceTextToBool(text, false));
     QV_FUZZ_CHECK(qv::TextToBool(text, true) == qvfuzz::ReferenceTextToBool(text, true));
+    // The integer-text rule is the platform's conversion, default on failure.
     QV_FUZZ_CHECK(qv::TryStrToInt(text) == qvfuzz::ReferenceStrToInt(text));
   }
   // Loading reads the settings file six times over and saving rewrites it
@@ -67,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::WriteFile(qv::TRegistry::HiveFileName(), qv::FormatHive(hive));
 
   const auto text = [&](size_t i) { return i < texts.size() ? texts[i] : std::string(); };
-  const TFields expected{qvfuzz::ReferenceStrToInt(text(0)).value_or(0), qvfuzz::ReferenceStrToInt(text(1)).value_or(1000),
-                         qvfuzz::ReferenceStrToInt(text(2)).value_or(10),
-                         qvfuzz::ReferenceTextToBool(text(3), false), qvfuzz::ReferenceTextToBool(text(4), true)};
+  using qvfuzz::ReferenceStrToInt, qvfuzz::ReferenceTextToBool;
+  const TFields expected{ReferenceStrToInt(text(0)).value_or(0),
+                         ReferenceStrToInt(text(1)).value_or(1000),
+                         ReferenceStrToInt(text(2)).value_or(10),
+                         ReferenceTextToBool(text(3), false), ReferenceTextToBool(text(4), true)};
   qv::TSettings loaded;
   QV_FUZZ_CHECK(FieldsOf(loaded) == expected);
   QV_FUZZ_CHECK(loaded.FileList->Count() == 1);

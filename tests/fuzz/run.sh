@@ -6,7 +6,8 @@
 #   tests/fuzz/run.sh <build-dir> [--seconds N] [--seed S] [target...]
 #
 # --seconds: each target's time (QV_FUZZ_SECONDS). Without it the targets
-#   share a wall-clock budget (QV_FUZZ_BUDGET, 225 s) over the cores.
+#   share a wall-clock budget (QV_FUZZ_BUDGET, 210 s of fuzzing, about what
+#   CI spent before) over the cores.
 # --seed: libFuzzer's seed (QV_FUZZ_SEED, 1): the same seed repeats a run on
 #   the same machine; another explores further.
 # Targets: all of them, or the ones named (jpeg, hive, ...).
@@ -25,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${QV_FUZZ_SECONDS:-}
 seed=${QV_FUZZ_SEED:-1}
-budget=${QV_FUZZ_BUDGET:-225}
+budget=${QV_FUZZ_BUDGET:-210}
 cores=$(nproc)
 jobs=${QV_JOBS:-$cores}
 

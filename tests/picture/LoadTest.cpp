@@ -214,13 +214,14 @@ std::vector<std::uint8_t> J2kCodeStream(std::uint32_t side, std::uint32_t tileSi
 }
 
 std::vector<std::uint8_t> Jp2Boxed(const std::vector<std::uint8_t>& codeStream) {
-  std::vector<std::uint8_t> f = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10,
-                                 0, 0, 0, 20, 'f', 't', 'y', 'p', 'j', 'p', '2', ' ',
-                                 0, 0, 0, 0, 'j', 'p', '2', ' '};
+  std::vector<std::uint8_t> f = {0,   0,   0, 12, 'j', 'P', ' ', ' ', 13,  10,  0x87,
+                                 10,  0,   0, 0,  20,  'f', 't', 'y', 'p', 'j', 'p',
+                                 '2', ' ', 0, 0,  0,   0,   'j', 'p', '2', ' '};
   const std::uint32_t length = static_cast<std::uint32_t>(codeStream.size() + 8);
-  f.insert(f.end(), {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
-                     static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length),
-                     'j', 'p', '2', 'c'});
+  f.insert(f.end(),
+           {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 'j', 'p',
+            '2', 'c'});
   f.insert(f.end(), codeStream.begin(), codeStream.end());
   return f;
 }
@@ -231,7 +232,9 @@ TEST(LoadErrors, Jpeg2000TileGridBeyondTheFileIsRefusedBeforeDecoding) {
     const char* name;
     std::uint32_t tileSide;
     bool refused;
-  } cases[] = {{"tiny.j2k", 1, true}, {"tiny.jp2", 1, true}, {"one.j2k", 200, false},
+  } cases[] = {{"tiny.j2k", 1, true},
+               {"tiny.jp2", 1, true},
+               {"one.j2k", 200, false},
                {"one.jp2", 200, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,8 +249,7 @@ TEST(LoadErrors, Jpeg2000TileGridBeyondTheFileIsRefusedBeforeDecoding) {
     } catch (const EIEError& e) {
       message = e.Message();
     }
-    EXPECT_EQ(message.find("more tiles than the file has room for") != std::string::npos,
-              c.refused)
+    EXPECT_EQ(message.find("more tiles than the file has room for") != std::string::npos, c.refused)
         << message;
   }
 }
