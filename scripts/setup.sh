@@ -22,6 +22,9 @@ PACKAGES=(
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
   # the screen-saver hosts and the package (tests/hosts)
   xscreensaver x11-xserver-utils libxml2-utils dpkg-dev
+  # fuzzing seeds: real-world photos with EXIF (three deliberately corrupt)
+  # and WebP wallpapers, copied into the corpora by tests/fuzz/run.sh
+  golang-github-rwcarlsen-goexif-dev gnome-backgrounds
 )
 
 SUDO=""

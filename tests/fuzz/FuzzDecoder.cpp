@@ -27,12 +27,16 @@ constexpr qv::TPictureOpener kOpener = qv::OpenJpeg2000Picture;
 #error "choose a format"
 #endif
 
+constexpr std::size_t kPictureByteCap = 100 * 100 * 4;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Keeps each run's pictures small, as the size checks would on a machine
-  // with little memory.
-  qv::SetPictureByteLimit(48u << 20);
+  // Every decoder checks the header's size against this limit before it
+  // decodes, so a bigger picture costs one header read: about 100 x 100
+  // pixels of four bytes each. Small pictures keep each run short, so the
+  // fuzzer tries many more inputs.
+  qv::SetPictureByteLimit(kPictureByteCap);
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
   try {
     std::unique_ptr<qv::TPictureSource> source = kOpener(bytes);

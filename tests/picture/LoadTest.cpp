@@ -196,6 +196,64 @@ TEST(LoadErrors, CorruptBytesNeverCrash) {
   }
 }
 
+// A JPEG 2000 header of a few hundred bytes claiming a grid of 1 x 1 pixel
+// tiles: the decoder library would set up every tile (gigabytes, seconds)
+// while reading the header. It is refused first, bare and boxed alike; one
+// tile over the same picture is not.
+std::vector<std::uint8_t> J2kCodeStream(std::uint32_t side, std::uint32_t tileSide) {
+  std::vector<std::uint8_t> s = {0xFF, 0x4F, 0xFF, 0x51, 0, 47, 0, 0};
+  auto put32 = [&s](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  for (std::uint32_t v : {side, side, 0u, 0u, tileSide, tileSide, 0u, 0u}) put32(v);
+  s.insert(s.end(), {0, 3, 7, 1, 1, 7, 1, 1, 7, 1, 1});
+  s.insert(s.end(), {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 5, 4, 4, 0, 0});  // COD
+  s.insert(s.end(), {0xFF, 0x5C, 0, 4, 0x40, 0x48});                     // QCD
+  s.insert(s.end(), {0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 14, 0, 1, 0xFF, 0x93, 0, 0, 0xFF, 0xD9});
+  return s;
+}
+
+std::vector<std::uint8_t> Jp2Boxed(const std::vector<std::uint8_t>& codeStream) {
+  std::vector<std::uint8_t> f = {0,   0,   0, 12, 'j', 'P', ' ', ' ', 13,  10,  0x87,
+                                 10,  0,   0, 0,  20,  'f', 't', 'y', 'p', 'j', 'p',
+                                 '2', ' ', 0, 0,  0,   0,   'j', 'p', '2', ' '};
+  const std::uint32_t length = static_cast<std::uint32_t>(codeStream.size() + 8);
+  f.insert(f.end(),
+           {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+            static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 'j', 'p',
+            '2', 'c'});
+  f.insert(f.end(), codeStream.begin(), codeStream.end());
+  return f;
+}
+
+TEST(LoadErrors, Jpeg2000TileGridBeyondTheFileIsRefusedBeforeDecoding) {
+  qvtest::TempFolder dir;
+  struct Case {
+    const char* name;
+    std::uint32_t tileSide;
+    bool refused;
+  } cases[] = {{"tiny.j2k", 1, true},
+               {"tiny.jp2", 1, true},
+               {"one.j2k", 200, false},
+               {"one.jp2", 200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = J2kCodeStream(200, c.tileSide);
+    if (std::string(c.name).ends_with(".jp2")) bytes = Jp2Boxed(bytes);
+    const std::string path = dir.Write(c.name, bytes);
+    TIEBitmap b;
+    std::string message;
+    try {
+      qvtest::Load(path, b);
+      b.ScanLine(0);
+    } catch (const EIEError& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message.find("more tiles than the file has room for") != std::string::npos, c.refused)
+        << message;
+  }
+}
+
 TEST(LoadErrors, DecodeErrorDuringResampleKeepsThePictureRetryable) {
   qvtest::TempFolder dir;
   qvgen::Bytes jpeg = qvgen::EncodeJpeg(qvgen::RenderPattern("noise", 200, 150));

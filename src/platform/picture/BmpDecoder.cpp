@@ -225,7 +225,10 @@ void ReadRle(const TBmpBytes& in, const TBmpHeader& h, std::uint8_t* pixels) {
   for (;;) {
     int count = byte(), value = byte();
     if (count > 0) {
-      for (int i = 0; i < count; ++i) put(four ? (i & 1 ? value & 15 : value >> 4) : value);
+      // Pixels past the row's end are dropped, so the run stops there: a
+      // two-byte run must not cost 255 steps for nothing.
+      for (int i = 0; i < count && x < w; ++i)
+        put(four ? (i & 1 ? value & 15 : value >> 4) : value);
       continue;
     }
     if (value == 0) {  // end of line

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/picture/PictureDecoders.h"
 
@@ -54,6 +55,57 @@ void J2kError(const char* msg, void* user) {
 }
 void J2kQuiet(const char*, void*) {}
 
+std::uint32_t Big32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Where the code stream begins: at 0 in a bare one, after the header of the
+// "jp2c" box in a boxed file; npos when there is none to be found.
+std::size_t CodeStreamStart(const std::uint8_t* data, std::size_t size, bool boxed) {
+  if (!boxed) return 0;
+  std::size_t pos = 0;
+  while (size - pos >= 8) {
+    std::uint64_t length = Big32(data + pos);
+    std::size_t header = 8;
+    if (length == 1) {
+      if (size - pos < 16) break;
+      length = std::uint64_t{Big32(data + pos + 8)} << 32 | Big32(data + pos + 12);
+      header = 16;
+    }
+    if (std::memcmp(data + pos + 4, "jp2c", 4) == 0) return pos + header;
+    if (length < header || length > size - pos) break;  // 0 = to the end: no code stream after
+    pos += static_cast<std::size_t>(length);
+  }
+  return std::string::npos;
+}
+
+// OpenJPEG sets up every tile of the grid, each component of it taking about
+// 2 KB, while it reads the header: a file of a few hundred bytes that claims
+// a 1 x 1 pixel tile grid over a picture would cost gigabytes and seconds
+// before any size check. Every tile needs at least one tile part of 12 bytes
+// (SOT) in the file, so a grid with more tiles than that is damage; and the
+// bookkeeping must fit the memory a picture may take.
+void CheckTileGrid(const std::uint8_t* data, std::size_t size, bool boxed) {
+  const std::size_t start = CodeStreamStart(data, size, boxed);
+  // SOC, SIZ marker, Lsiz, Rsiz, then eight 32-bit fields and Csiz.
+  if (start == std::string::npos || size - start < 4 + 4 + 32 + 2) return;
+  const std::uint8_t* siz = data + start;
+  if (siz[0] != 0xFF || siz[1] != 0x4F || siz[2] != 0xFF || siz[3] != 0x51) return;
+  const std::uint32_t width = Big32(siz + 8), height = Big32(siz + 12);
+  const std::uint32_t tileWidth = Big32(siz + 24), tileHeight = Big32(siz + 28);
+  const std::uint32_t tileX = Big32(siz + 32), tileY = Big32(siz + 36);
+  const std::uint32_t components = std::uint32_t{siz[40]} << 8 | siz[41];
+  // A grid OpenJPEG cannot use at all is left for it to report.
+  if (tileWidth == 0 || tileHeight == 0 || width <= tileX || height <= tileY) return;
+  const std::uint64_t across = (std::uint64_t{width} - tileX + tileWidth - 1) / tileWidth;
+  const std::uint64_t down = (std::uint64_t{height} - tileY + tileHeight - 1) / tileHeight;
+  const std::uint64_t tiles = across * down;
+  if (tiles > size / 12)
+    throw EIEError("Damaged JPEG 2000 file: more tiles than the file has room for");
+  if (tiles * std::max<std::uint32_t>(components, 1) * 2048 > PictureByteLimit())
+    throw EIEError("Not enough memory for the tiles of the JPEG 2000 file");
+}
+
 struct TJ2kState {
   opj_codec_t* codec = nullptr;
   opj_stream_t* stream = nullptr;
@@ -88,6 +140,8 @@ std::unique_ptr<TPictureSource> DecodeJ2k(const TPictureBytes& bytes) {
     format = OPJ_CODEC_J2K;
   else
     throw EIEError("Damaged JPEG 2000 file: not a JPEG 2000 file");
+
+  CheckTileGrid(in.data, in.size, format == OPJ_CODEC_JP2);
 
   TJ2kState s;
   s.codec = opj_create_decompress(format);
