@@ -12,12 +12,16 @@ PACKAGES=(
   # pictures
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libopenjp2-7-dev
   libtiff-dev libwebp-dev
+  # HEIC/HEIF and AVIF (libheif brings its HEVC and AV1 decoders and the
+  # x265 and aom encoders the picture generator uses), JPEG XL
+  libheif-dev libjxl-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
   strace
   libxfixes-dev
   # benchmarks and their anchor tools
   libjpeg-turbo-progs imagemagick libvips-tools python3-pil time
+  libheif-examples libjxl-tools
 )
 
 SUDO=""
