@@ -46,7 +46,7 @@ Bytes EncodeJxl(const RgbImage& image, const JxlOptions& options, const AlphaPla
   info.xsize = static_cast<std::uint32_t>(image.width);
   info.ysize = static_cast<std::uint32_t>(image.height);
   info.bits_per_sample = static_cast<std::uint32_t>(options.bitDepth);
-  info.num_color_channels = 3;
+  info.num_color_channels = options.grey ? 1 : 3;
   info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
   info.orientation = static_cast<JxlOrientation>(options.orientation);
   if (alpha) {
@@ -55,7 +55,7 @@ Bytes EncodeJxl(const RgbImage& image, const JxlOptions& options, const AlphaPla
   }
   Check(JxlEncoderSetBasicInfo(e.enc, &info), "basic info");
   JxlColorEncoding colour;
-  JxlColorEncodingSetToSRGB(&colour, JXL_FALSE);
+  JxlColorEncodingSetToSRGB(&colour, options.grey ? JXL_TRUE : JXL_FALSE);
   Check(JxlEncoderSetColorEncoding(e.enc, &colour), "colour");
   JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(e.enc, nullptr);
   if (lossless)
@@ -65,12 +65,14 @@ Bytes EncodeJxl(const RgbImage& image, const JxlOptions& options, const AlphaPla
   Check(JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, options.effort),
         "effort");
 
-  const int channels = alpha ? 4 : 3;
+  const int colours = options.grey ? 1 : 3;
+  const int channels = colours + (alpha ? 1 : 0);
   const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
   std::vector<std::uint8_t> bytes(pixels * channels * (deep ? 2 : 1));
   for (std::size_t i = 0; i < pixels; ++i)
     for (int c = 0; c < channels; ++c) {
-      const std::uint8_t v = c < 3 ? image.pixels[i * 3 + c] : (*alpha)[i];
+      // A grey picture's value is its red (the caller passes grey pixels).
+      const std::uint8_t v = c < colours ? image.pixels[i * 3 + c] : (*alpha)[i];
       if (deep) {
         // The 8-bit value as a 16-bit sample (v * 257); the writer keeps
         // bits_per_sample of it.

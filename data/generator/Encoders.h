@@ -92,6 +92,7 @@ struct JxlOptions {
   int orientation = 1;
   int effort = 7;
   int exifOrientation = 0;  // 0 = no Exif box; 1..8 = one with that tag
+  bool grey = false;        // one channel, the red of each (grey) pixel
 };
 Bytes EncodeJxl(const RgbImage& image, const JxlOptions& options = {},
                 const AlphaPlane* alpha = nullptr);

@@ -255,6 +255,11 @@ std::vector<Fixture> FormatFixtures() {
     JxlOptions o;
     f.push_back(Exact("jxl-lossless.jxl", EncodeJxl(grad, o), grad));
     f.push_back(Exact("jxl-alpha.jxl", EncodeJxl(grad, o, &alpha), OverBlack(grad, alpha)));
+    o.grey = true;
+    f.push_back(Exact("jxl-grey.jxl", EncodeJxl(Grey(grad), o), Grey(grad)));
+    f.push_back(
+        Exact("jxl-greyalpha.jxl", EncodeJxl(Grey(grad), o, &alpha), OverBlack(Grey(grad), alpha)));
+    o.grey = false;
     for (int bits : {10, 12, 16}) {
       o.bitDepth = bits;
       f.push_back(Exact("jxl-" + std::to_string(bits) + ".jxl", EncodeJxl(grad, o), grad));
