@@ -31,13 +31,15 @@ corpus_for() {  # target -> file patterns
     tiff) echo "*.tif *.tiff" ;;
     webp) echo "*.webp" ;;
     jp2) echo "*.jp2 *.j2k *.j2c *.jpc" ;;
+    heif) echo "*.heic *.heif *.hif *.avif" ;;
+    jxl) echo "*.jxl" ;;
   esac
 }
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-for target in jpeg png gif bmp tiff webp jp2 exif bitmap; do
+for target in jpeg png gif bmp tiff webp jp2 heif jxl exif bitmap; do
   corpus="$build/fuzz-corpus/$target"
   rm -rf "$corpus"
   mkdir -p "$corpus"
