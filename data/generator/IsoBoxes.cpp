@@ -114,7 +114,9 @@ Tile ReadTile(const Bytes& file) {
 void Put(Bytes& b, std::uint64_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void PutType(Bytes& b, const char* type) { b.insert(b.end(), type, type + 4); }
+void PutType(Bytes& b, const char* type) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(type[i]));
+}
 Bytes MakeBox(const char* type, const Bytes& payload) {
   Bytes b;
   Put(b, payload.size() + 8, 4);
