@@ -9,6 +9,8 @@ find_package(GIF REQUIRED)
 find_package(TIFF REQUIRED)
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(JXL REQUIRED IMPORTED_TARGET libjxl libjxl_threads)
 pkg_check_modules(XFT REQUIRED IMPORTED_TARGET xft fontconfig)
 
 # FLTK 1.3: Debian ships fltk-config rather than a usable CMake package.

@@ -12,6 +12,9 @@ PACKAGES=(
   # pictures
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libopenjp2-7-dev
   libtiff-dev libwebp-dev
+  # HEIC/HEIF and AVIF (libheif brings its HEVC and AV1 decoders and the
+  # x265 and aom encoders the picture generator uses), JPEG XL
+  libheif-dev libjxl-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
   strace
@@ -25,6 +28,8 @@ PACKAGES=(
   # fuzzing seeds: real-world photos with EXIF (three deliberately corrupt)
   # and WebP wallpapers, copied into the corpora by tests/fuzz/run.sh
   golang-github-rwcarlsen-goexif-dev gnome-backgrounds
+  # the phone formats' own decoders, the benchmark's floor
+  libheif-examples libjxl-tools
 )
 
 SUDO=""

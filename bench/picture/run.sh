@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The picture engine's benchmark: generates panoramas (8000x1200, 16000x2400
-# and 40000x4000 JPEG, 16000x2400 PNG), then measures load plus resample to
-# 1080 rows high with both filters, and in the same run the same work by
-# ImageMagick, libvips and Pillow (and a plain libjpeg-turbo decode, djpeg),
-# printing each tool's time and peak memory and our ratio to each.
+# and 40000x4000 JPEG, 16000x2400 PNG, HEIC, AVIF and JPEG XL), then measures
+# load plus resample to 1080 rows high with both filters, and in the same run
+# the same work by ImageMagick, libvips and Pillow (and the formats' own
+# decoders: djpeg, heif-convert, djxl), printing each tool's time and peak
+# memory and our ratio to each.
 #
 #   bash bench/picture/run.sh [build-dir]     (default: build-bench)
 #
@@ -41,7 +42,20 @@ XML
 export MAGICK_CONFIGURE_PATH="$work/magick"
 
 inputs=(mountains-8000x1200.jpg mountains-16000x2400.jpg mountains-40000x4000.jpg
-        mountains-16000x2400.png)
+        mountains-16000x2400.png mountains-16000x2400.heic mountains-16000x2400.avif
+        mountains-16000x2400.jxl)
+# QV_BENCH_ONLY: patterns of the names to measure (say "*.heic *.jxl"), all
+# by default.
+if [ -n "${QV_BENCH_ONLY:-}" ]; then
+  kept=()
+  for name in "${inputs[@]}"; do
+    for pattern in $QV_BENCH_ONLY; do
+      # shellcheck disable=SC2053
+      if [[ $name == $pattern ]]; then kept+=("$name"); break; fi
+    done
+  done
+  inputs=("${kept[@]}")
+fi
 for name in "${inputs[@]}"; do
   if [ ! -s "$work/$name" ]; then
     size=${name#mountains-}
@@ -109,7 +123,7 @@ echo
 echo "load + resample to $height rows; fastest of $runs runs; peak resident memory"
 for name in "${inputs[@]}"; do
   file="$work/$name"
-  h=$(/usr/bin/python3 -c "from PIL import Image; Image.MAX_IMAGE_PIXELS=None; print(Image.open('$file').height)")
+  h=$(vipsheader -f height "$file")
   scale=$(awk "BEGIN{printf \"%.6f\", $height / $h}")
   for kind in lanczos linear; do
     mine=$(measure "$ours" "$file" "$kind" "$height")
@@ -124,6 +138,7 @@ for name in "${inputs[@]}"; do
       vips=$(measure vips resize "$file" "$work/out.v" "$scale" --kernel linear)
       pillow=$(measure bash -c "pil '$file' BILINEAR $height")
     fi
+    # Debian's Pillow and ImageMagick read neither HEIF nor JPEG XL.
     [ "$im" != failed ] && row "$name" "$kind" "ImageMagick convert" "$im" "$mine"
     [ "$vips" != failed ] && row "$name" "$kind" "libvips resize" "$vips" "$mine"
     [ "$pillow" != failed ] && row "$name" "$kind" "Pillow resize" "$pillow" "$mine"
@@ -132,10 +147,19 @@ for name in "${inputs[@]}"; do
         dj=$(measure djpeg -outfile /dev/null "$file")
         [ "$dj" != failed ] && row "$name" "$kind" "djpeg (decode only)" "$dj" "$mine"
         ;;
+      *.heic | *.avif)
+        # Decode plus a raw YCbCr write: the cheapest output it has.
+        hc=$(measure heif-convert --quiet "$file" "$work/out.y4m")
+        [ "$hc" != failed ] && row "$name" "$kind" "heif-convert (to y4m)" "$hc" "$mine"
+        ;;
+      *.jxl)
+        dx=$(measure djxl "$file" "$work/out.ppm" --quiet)
+        [ "$dx" != failed ] && row "$name" "$kind" "djxl (to ppm)" "$dx" "$mine"
+        ;;
     esac
   done
 done
-rm -f "$work/out.v"
+rm -f "$work/out.v" "$work/out.y4m" "$work/out.ppm"
 
 # goal <what> <ratio or empty> <most>: one line of the goals, met or not.
 goal() {
@@ -152,6 +176,10 @@ for kind in lanczos linear; do
     "${time_ratio[mountains-16000x2400.jpg|$kind|libvips resize]:-}" 0.6
   goal "$kind 40000x4000 JPEG, time / libvips" \
     "${time_ratio[mountains-40000x4000.jpg|$kind|libvips resize]:-}" 0.7
+  for format in heic avif jxl; do
+    goal "$kind 16000x2400 ${format^^}, time / libvips" \
+      "${time_ratio[mountains-16000x2400.$format|$kind|libvips resize]:-}" 0.6
+  done
   for size in 16000x2400 40000x4000; do
     goal "$kind $size JPEG, time / ImageMagick" \
       "${time_ratio[mountains-$size.jpg|$kind|ImageMagick convert]:-}" 0.25

@@ -36,6 +36,36 @@ Bytes Huge(Bytes b) {
     b[22] = b[23] = b[24] = 0xFF;
     b[25] = 0x7F;
     return b;
+  } else if (n > 12 && b[4] == 'f' && b[5] == 't' && b[6] == 'y' && b[7] == 'p') {
+    // HEIF: every size property (ispe) claims 20000 x 20000.
+    bool found = false;
+    for (std::size_t i = 4; i + 16 <= n; ++i)
+      if (b[i] == 'i' && b[i + 1] == 's' && b[i + 2] == 'p' && b[i + 3] == 'e') {
+        Put32Be(b, i + 8, 20000);
+        Put32Be(b, i + 12, 20000);
+        found = true;
+      }
+    if (found) return b;
+  } else if (n > 2 && b[0] == 0xFF && b[1] == 0x0A) {
+    // A JPEG XL code stream: a new size header of 20000 x 20000 and default
+    // metadata in front of the old stream's bytes.
+    Bytes out = {0xFF, 0x0A};
+    std::uint64_t bits = 0;
+    int count = 0;
+    auto put = [&](std::uint64_t v, int width) {
+      bits |= v << count;
+      count += width;
+    };
+    put(0, 1);       // not small
+    put(2, 2);       // height: 18 bits
+    put(19999, 18);  // height - 1
+    put(0, 3);       // no ratio: a width follows
+    put(2, 2);       // width: 18 bits
+    put(19999, 18);  // width - 1
+    put(1, 1);       // all metadata default
+    for (int i = 0; i < count; i += 8) out.push_back(static_cast<std::uint8_t>(bits >> i));
+    out.insert(out.end(), b.begin() + 2, b.end());
+    return out;
   }
   throw std::runtime_error("no size field known for this format");
 }

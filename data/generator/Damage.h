@@ -12,7 +12,8 @@ namespace qvgen {
 // "corrupt"   overwrite bytes from a quarter of the way in with noise
 //             (the header stays readable)
 // "huge"      claim an absurd picture size in the header (JPEG, PNG, GIF,
-//             BMP); throws std::runtime_error for other formats
+//             BMP, HEIF, JPEG XL code streams); throws std::runtime_error
+//             for other formats
 // "empty"     no bytes at all
 std::vector<std::string> DamageKinds();
 Bytes Damaged(const Bytes& file, const std::string& kind);  // throws invalid_argument

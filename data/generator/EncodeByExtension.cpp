@@ -18,6 +18,23 @@ Bytes EncodeByExtension(const RgbImage& image, const std::string& fileName) {
   if (ext == "webp") return EncodeWebp(image, 90);
   if (ext == "jp2") return EncodeJpeg2000(image, false, 10);
   if (ext == "j2k" || ext == "j2c" || ext == "jpc") return EncodeJpeg2000(image, true, 10);
+  if (ext == "heic" || ext == "heif" || ext == "hif") {
+    // Larger pictures as a grid of 512 x 512 tiles, the way phones store them.
+    HeifOptions o;
+    if (image.width > 512 || image.height > 512) o.gridTile = 512;
+    return EncodeHeif(image, o);
+  }
+  if (ext == "avif") {
+    HeifOptions o;
+    o.av1 = true;
+    return EncodeHeif(image, o);
+  }
+  if (ext == "jxl") {
+    JxlOptions o;
+    o.distance = 1;
+    o.effort = 5;  // a panorama at the slowest efforts takes minutes
+    return EncodeJxl(image, o);
+  }
   throw std::invalid_argument("no writer for the extension of " + fileName);
 }
 

@@ -17,6 +17,8 @@ void ThrowError(j_common_ptr cinfo) {
   throw std::runtime_error(std::string("JPEG writer: ") + message);
 }
 
+}  // namespace
+
 // "Exif\0\0", a little-endian TIFF header and one IFD with one entry.
 Bytes ExifWithOrientation(int orientation) {
   Bytes b = {'E',
@@ -53,8 +55,6 @@ Bytes ExifWithOrientation(int orientation) {
              0};  // no next IFD
   return b;
 }
-
-}  // namespace
 
 Bytes EncodeJpeg(const RgbImage& image, const JpegOptions& options) {
   jpeg_compress_struct cinfo;

@@ -23,6 +23,9 @@ struct JpegOptions {
   bool fullChroma = false;  // 4:4:4 instead of 4:2:0
 };
 Bytes EncodeJpeg(const RgbImage& image, const JpegOptions& options = {});
+// An APP1 payload: "Exif\0\0" and a TIFF structure holding only the
+// orientation tag.
+Bytes ExifWithOrientation(int orientation);
 
 enum class PngLayout { kRgb, kRgba, kGrey, kGreyAlpha, kPalette };
 struct PngOptions {
@@ -64,6 +67,35 @@ Bytes EncodeWebp(const RgbImage& image, int quality = -1, const AlphaPlane* alph
 // codeStream: bare J2K code stream instead of the JP2 box file; lossless
 // unless a compression ratio is given.
 Bytes EncodeJpeg2000(const RgbImage& image, bool codeStream = false, float ratio = 0);
+
+// HEIF: HEVC (.heic) or AV1 (.avif). quality < 0: lossless. bitDepth 8, 10
+// or 12 (the 8-bit values scaled up). orientation: the EXIF values 1 to 8,
+// written as the container's rotation and mirroring. gridTile > 0: a grid
+// of tiles of that side rounded up to 64 (HEVC only, no alpha), like a
+// phone's picture.
+struct HeifOptions {
+  bool av1 = false;
+  int quality = 90;
+  int bitDepth = 8;
+  int orientation = 1;
+  int gridTile = 0;
+  int exifOrientation = 0;  // 0 = no EXIF block; 1..8 = one with that tag
+};
+Bytes EncodeHeif(const RgbImage& image, const HeifOptions& options = {},
+                 const AlphaPlane* alpha = nullptr);
+
+// JPEG XL. distance 0: lossless, else the lossy distance (1 = visually
+// lossless). bitDepth 8 to 16; orientation 1 to 8 in the code stream.
+struct JxlOptions {
+  float distance = 0;
+  int bitDepth = 8;
+  int orientation = 1;
+  int effort = 7;
+  int exifOrientation = 0;  // 0 = no Exif box; 1..8 = one with that tag
+  bool grey = false;        // one channel, the red of each (grey) pixel
+};
+Bytes EncodeJxl(const RgbImage& image, const JxlOptions& options = {},
+                const AlphaPlane* alpha = nullptr);
 
 // Writes the picture in the format of the file name's extension with that
 // format's usual options.

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Patterns.h"
 
@@ -217,6 +218,58 @@ std::vector<Fixture> FormatFixtures() {
   f.push_back(Exact("j2k-codestream.j2c", EncodeJpeg2000(grad, true), grad));
   f.push_back(Exact("j2k-codestream.jpc", EncodeJpeg2000(grad, true), grad));
   f.push_back(Lossy("j2k-lossy.jp2", EncodeJpeg2000(grad, false, 8), grad, 40, 4.0));
+
+  // HEIF: HEVC and AV1, deep, with alpha, tiled (odd sizes make libheif
+  // crop a padded picture, so that is covered too).
+  {
+    HeifOptions o;
+    f.push_back(Lossy("heic-8.heic", EncodeHeif(grad, o), grad, 16, 2.5));
+    f.push_back(Lossy("heif-8.heif", EncodeHeif(grad, o), grad, 16, 2.5));
+    f.push_back(Lossy("heif-8.hif", EncodeHeif(grad, o), grad, 16, 2.5));
+    f.push_back(
+        Lossy("heic-alpha.heic", EncodeHeif(grad, o, &alpha), OverBlack(grad, alpha), 20, 2.5));
+    {
+      // Three by two tiles, the last column and row cut by the grid.
+      const RgbImage wide = RenderPattern("gradient", 150, 100);
+      o.gridTile = 64;
+      f.push_back(Lossy("heic-grid.heic", EncodeHeif(wide, o), wide, 16, 2.5));
+    }
+    o.gridTile = 0;
+    for (int bits : {10, 12}) {
+      o.bitDepth = bits;
+      f.push_back(
+          Lossy("heic-" + std::to_string(bits) + ".heic", EncodeHeif(grad, o), grad, 16, 2.5));
+    }
+    o = HeifOptions();
+    o.av1 = true;
+    f.push_back(Lossy("avif-8.avif", EncodeHeif(grad, o), grad, 20, 2.5));
+    f.push_back(
+        Lossy("avif-alpha.avif", EncodeHeif(grad, o, &alpha), OverBlack(grad, alpha), 20, 2.5));
+    // Deep AVIF files cannot be written here: libheif's aom writer of this
+    // age asks aom for a profile that does not fit 10 or 12 bits and aom
+    // stops the process. The deep path of the reader is the HEIC one.
+  }
+
+  // JPEG XL
+  {
+    JxlOptions o;
+    f.push_back(Exact("jxl-lossless.jxl", EncodeJxl(grad, o), grad));
+    f.push_back(Exact("jxl-alpha.jxl", EncodeJxl(grad, o, &alpha), OverBlack(grad, alpha)));
+    o.grey = true;
+    f.push_back(Exact("jxl-grey.jxl", EncodeJxl(Grey(grad), o), Grey(grad)));
+    f.push_back(
+        Exact("jxl-greyalpha.jxl", EncodeJxl(Grey(grad), o, &alpha), OverBlack(Grey(grad), alpha)));
+    o.grey = false;
+    for (int bits : {10, 12, 16}) {
+      o.bitDepth = bits;
+      f.push_back(Exact("jxl-" + std::to_string(bits) + ".jxl", EncodeJxl(grad, o), grad));
+    }
+    o = JxlOptions();
+    o.distance = 1;
+    f.push_back(Lossy("jxl-lossy.jxl", EncodeJxl(grad, o), grad, 30, 2.0));
+    o.bitDepth = 12;
+    f.push_back(Lossy("jxl-lossy-12.jxl", EncodeJxl(grad, o), grad, 30, 2.0));
+  }
   return f;
 }
 
@@ -233,6 +286,13 @@ std::vector<Fixture> SamePictureEverywhere() {
   f.push_back(Lossy("same.webp", EncodeWebp(pic, 90), pic, 40, 4.0));
   f.push_back(Exact("same.jp2", EncodeJpeg2000(pic), pic));
   f.push_back(Exact("same.j2k", EncodeJpeg2000(pic, true), pic));
+  f.push_back(Lossy("same.heic", EncodeHeif(pic), pic, 16, 2.5));
+  HeifOptions av1;
+  av1.av1 = true;
+  f.push_back(Lossy("same.avif", EncodeHeif(pic, av1), pic, 20, 2.5));
+  JxlOptions jxl;
+  jxl.distance = 1;
+  f.push_back(Lossy("same.jxl", EncodeJxl(pic, jxl), pic, 30, 2.0));
   return f;
 }
 

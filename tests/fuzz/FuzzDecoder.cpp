@@ -23,6 +23,10 @@ constexpr qv::TPictureOpener kOpener = qv::OpenTiffPicture;
 constexpr qv::TPictureOpener kOpener = qv::OpenWebpPicture;
 #elif defined(QV_FUZZ_FORMAT_jp2)
 constexpr qv::TPictureOpener kOpener = qv::OpenJpeg2000Picture;
+#elif defined(QV_FUZZ_FORMAT_heif)
+constexpr qv::TPictureOpener kOpener = qv::OpenHeifPicture;
+#elif defined(QV_FUZZ_FORMAT_jxl)
+constexpr qv::TPictureOpener kOpener = qv::OpenJxlPicture;
 #else
 #error "choose a format"
 #endif

@@ -40,6 +40,8 @@ all_targets=(
   "tiff *.tif *.tiff"
   "webp *.webp"
   "jp2 *.jp2 *.j2k *.j2c *.jpc"
+  "heif *.heic *.heif *.hif *.avif"
+  "jxl *.jxl"
   "exif"
   "bitmap"
   "hive"

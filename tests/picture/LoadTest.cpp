@@ -54,39 +54,103 @@ TEST(LoadFormats, ExtensionsAreMatchedWithoutRegardToCase) {
   }
 }
 
-// EXIF orientation: quadrants red, green / blue, white stored; each tag turns
-// them as a camera means it.
-TEST(LoadExif, OrientationsOneToEight) {
-  const RgbImage stored = qvgen::RenderPattern("quadrants", 64, 32);
+// Orientation: quadrants red, green / blue, white stored; each tag turns
+// them as a camera means it, whether it is a JPEG's EXIF tag, a HEIF
+// container's rotation and mirroring (a single picture and a grid) or a
+// JPEG XL code stream's orientation.
+TEST(LoadExif, OrientationsOneToEightInEveryFormatThatHasThem) {
+  const RgbImage stored = qvgen::RenderPattern("quadrants", 128, 64);
   enum { R, G, B, W };
   struct Case {
     int tag;
     int w, h;
     int topLeft, topRight, bottomLeft, bottomRight;
   } cases[] = {
-      {1, 64, 32, R, G, B, W}, {2, 64, 32, G, R, W, B}, {3, 64, 32, W, B, G, R},
-      {4, 64, 32, B, W, R, G}, {5, 32, 64, R, B, G, W}, {6, 32, 64, B, R, W, G},
-      {7, 32, 64, W, G, B, R}, {8, 32, 64, G, W, R, B},
+      {1, 128, 64, R, G, B, W}, {2, 128, 64, G, R, W, B}, {3, 128, 64, W, B, G, R},
+      {4, 128, 64, B, W, R, G}, {5, 64, 128, R, B, G, W}, {6, 64, 128, B, R, W, G},
+      {7, 64, 128, W, G, B, R}, {8, 64, 128, G, W, R, B},
   };
   static const std::uint8_t kColour[4][3] = {
       {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  struct Writer {
+    const char* name;
+    qvgen::Bytes (*write)(const RgbImage&, int tag);
+  } writers[] = {
+      {"exif.jpg",
+       [](const RgbImage& p, int tag) {
+         qvgen::JpegOptions o;
+         o.quality = 95;
+         o.exifOrientation = tag;
+         return qvgen::EncodeJpeg(p, o);
+       }},
+      {"turned.heic",
+       [](const RgbImage& p, int tag) {
+         qvgen::HeifOptions o;
+         o.orientation = tag;
+         return qvgen::EncodeHeif(p, o);
+       }},
+      {"turned-grid.heic",
+       [](const RgbImage& p, int tag) {
+         qvgen::HeifOptions o;
+         o.orientation = tag;
+         o.gridTile = 64;
+         return qvgen::EncodeHeif(p, o);
+       }},
+      {"turned.avif",
+       [](const RgbImage& p, int tag) {
+         qvgen::HeifOptions o;
+         o.av1 = true;
+         o.orientation = tag;
+         return qvgen::EncodeHeif(p, o);
+       }},
+      {"turned.jxl",
+       [](const RgbImage& p, int tag) {
+         qvgen::JxlOptions o;
+         o.orientation = tag;
+         return qvgen::EncodeJxl(p, o);
+       }},
+  };
   qvtest::TempFolder dir;
-  for (const Case& c : cases) {
-    SCOPED_TRACE("orientation " + std::to_string(c.tag));
-    qvgen::JpegOptions o;
-    o.quality = 95;
-    o.exifOrientation = c.tag;
-    TIEBitmap b;
-    qvtest::Load(dir.Write("exif.jpg", qvgen::EncodeJpeg(stored, o)), b);
-    ASSERT_EQ(b.Width(), c.w);
-    ASSERT_EQ(b.Height(), c.h);
-    const int corners[4][2] = {{4, 4}, {c.w - 5, 4}, {4, c.h - 5}, {c.w - 5, c.h - 5}};
-    const int expect[4] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight};
-    for (int k = 0; k < 4; ++k) {
-      const std::uint8_t* p = b.ScanLine(corners[k][1]) + corners[k][0] * 3;
-      for (int ch = 0; ch < 3; ++ch)
-        EXPECT_NEAR(p[ch], kColour[expect[k]][ch], 12) << "corner " << k;
+  for (const Writer& writer : writers)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(writer.name) + " orientation " + std::to_string(c.tag));
+      TIEBitmap b;
+      qvtest::Load(dir.Write(writer.name, writer.write(stored, c.tag)), b);
+      ASSERT_EQ(b.Width(), c.w);
+      ASSERT_EQ(b.Height(), c.h);
+      const int corners[4][2] = {{4, 4}, {c.w - 5, 4}, {4, c.h - 5}, {c.w - 5, c.h - 5}};
+      const int expect[4] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight};
+      for (int k = 0; k < 4; ++k) {
+        const std::uint8_t* p = b.ScanLine(corners[k][1]) + corners[k][0] * 3;
+        for (int ch = 0; ch < 3; ++ch)
+          EXPECT_NEAR(p[ch], kColour[expect[k]][ch], 12) << "corner " << k;
+      }
     }
+}
+
+// HEIF and JPEG XL files may carry an EXIF block too; its orientation
+// repeats (HEIF) or is overruled by (JPEG XL) the format's own, so it must
+// not turn the picture a second time.
+TEST(LoadExif, ExifInsideHeifAndJpegXlDoesNotTurnThePictureAgain) {
+  const RgbImage stored = qvgen::RenderPattern("quadrants", 128, 64);
+  qvtest::TempFolder dir;
+  qvgen::HeifOptions heif;
+  heif.orientation = 6;
+  heif.exifOrientation = 6;
+  qvgen::JxlOptions jxl;
+  jxl.orientation = 6;
+  jxl.exifOrientation = 6;
+  for (const auto& [name, bytes] : {std::pair{"both.heic", qvgen::EncodeHeif(stored, heif)},
+                                    std::pair{"both.jxl", qvgen::EncodeJxl(stored, jxl)}}) {
+    SCOPED_TRACE(name);
+    TIEBitmap b;
+    qvtest::Load(dir.Write(name, bytes), b);
+    ASSERT_EQ(b.Width(), 64);
+    ASSERT_EQ(b.Height(), 128);
+    // Turned once, clockwise: blue (stored bottom left) now top left.
+    const std::uint8_t* p = b.ScanLine(4) + 4 * 3;
+    EXPECT_NEAR(p[0], 0, 12);
+    EXPECT_NEAR(p[2], 255, 12);
   }
 }
 
@@ -143,7 +207,8 @@ TEST(LoadErrors, ExtensionWithoutDecoderRaisesNothingAndKeepsTheBitmap) {
 TEST(LoadErrors, DamagedFilesOfEveryFormatRaiseAClearError) {
   qvtest::TempFolder dir;
   const RgbImage pic = qvgen::RenderPattern("noise", 64, 48);
-  const char* names[] = {"d.jpg", "d.png", "d.gif", "d.bmp", "d.tif", "d.webp", "d.jp2", "d.j2k"};
+  const char* names[] = {"d.jpg", "d.png", "d.gif",  "d.bmp",  "d.tif", "d.webp",
+                         "d.jp2", "d.j2k", "d.heic", "d.avif", "d.jxl"};
   for (const char* name : names) {
     const qvgen::Bytes good = qvgen::EncodeByExtension(pic, name);
     for (const std::string kind : {"truncate", "empty", "huge"}) {
@@ -173,14 +238,33 @@ TEST(LoadErrors, DamagedFilesOfEveryFormatRaiseAClearError) {
   }
 }
 
+// A few bytes claiming a picture of 20000 x 20000 are refused before the
+// decoder allocates anything for it.
+TEST(LoadErrors, HeadersClaimingMorePixelsThanTheFileHoldsAreRefused) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("gradient", 64, 48);
+  for (const char* name : {"h.heic", "h.avif", "h.jxl"}) {
+    SCOPED_TRACE(name);
+    const std::string path =
+        dir.Write(name, qvgen::Damaged(qvgen::EncodeByExtension(pic, name), "huge"));
+    TIEBitmap b;
+    try {
+      qvtest::Load(path, b);
+      ADD_FAILURE() << "no error";
+    } catch (const EIEError& e) {
+      EXPECT_NE(e.Message().find("claims 20000 x 20000 pixels"), String::npos) << e.Message();
+    }
+  }
+}
+
 TEST(LoadErrors, CorruptBytesNeverCrash) {
   // Corrupt data may decode to wrong pixels without an error (the decoders
   // cannot always tell); what matters is a picture of the right size or a
   // clear error.
   qvtest::TempFolder dir;
   const RgbImage pic = qvgen::RenderPattern("noise", 64, 48);
-  for (const char* name :
-       {"c.jpg", "c.png", "c.gif", "c.bmp", "c.tif", "c.webp", "c.jp2", "c.j2k"}) {
+  for (const char* name : {"c.jpg", "c.png", "c.gif", "c.bmp", "c.tif", "c.webp", "c.jp2", "c.j2k",
+                           "c.heic", "c.avif", "c.jxl"}) {
     SCOPED_TRACE(name);
     const std::string path =
         dir.Write(name, qvgen::Damaged(qvgen::EncodeByExtension(pic, name), "corrupt"));
@@ -296,7 +380,7 @@ TEST(LoadNames, WideNamesRoundTripEveryByteSequence) {
 TEST(LoadStreaming, ResampleWhileDecodingEqualsResampleAfterDecoding) {
   qvtest::TempFolder dir;
   const RgbImage pic = qvgen::RenderPattern("smooth", 700, 300);
-  for (const char* name : {"s.jpg", "s.png", "s.bmp"}) {
+  for (const char* name : {"s.jpg", "s.png", "s.bmp", "s.jxl", "s.heic"}) {
     SCOPED_TRACE(name);
     const std::string path = dir.Write(name, qvgen::EncodeByExtension(pic, name));
     for (TResampleFilter f : {TResampleFilter::rfFastLinear, TResampleFilter::rfLanczos3}) {
@@ -326,8 +410,8 @@ TEST(FormatTable, ListsEveryReadableExtensionOnce) {
   std::vector<String> all;
   for (const TPictureFormat& f : PictureFormats())
     for (const String& e : f.extensions) all.push_back(e);
-  for (const char* e : {"jpg", "jpeg", "jpe", "jfif", "png", "gif", "bmp", "dib", "tif", "tiff",
-                        "webp", "jp2", "j2k", "j2c", "jpc"})
+  for (const char* e : {"jpg",  "jpeg", "jpe", "jfif", "png", "gif",  "bmp",  "dib", "tif",  "tiff",
+                        "webp", "jp2",  "j2k", "j2c",  "jpc", "heic", "heif", "hif", "avif", "jxl"})
     EXPECT_EQ(std::count(all.begin(), all.end(), e), 1) << e;
   ASSERT_NE(FindPictureFormat(".JPG"), nullptr);
   EXPECT_EQ(FindPictureFormat(".JPG")->name, "JPEG Bitmap");

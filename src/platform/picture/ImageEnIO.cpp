@@ -79,6 +79,8 @@ TPictureOpener PictureOpenerFor(const String& formatName) {
       {"CompuServe Bitmap", OpenGifPicture}, {"Windows Bitmap", OpenBmpPicture},
       {"TIFF Bitmap", OpenTiffPicture},      {"WebP", OpenWebpPicture},
       {"JPEG2000", OpenJpeg2000Picture},     {"JPEG2000 Code Stream", OpenJpeg2000Picture},
+      {"HEIF Image", OpenHeifPicture},       {"AVIF Image", OpenHeifPicture},
+      {"JPEG XL", OpenJxlPicture},
   };
   for (const auto& o : kOpeners)
     if (formatName == o.name) return o.opener;

@@ -13,6 +13,8 @@ std::unique_ptr<TPictureSource> OpenBmpPicture(const TPictureBytes& bytes);
 std::unique_ptr<TPictureSource> OpenTiffPicture(const TPictureBytes& bytes);
 std::unique_ptr<TPictureSource> OpenWebpPicture(const TPictureBytes& bytes);
 std::unique_ptr<TPictureSource> OpenJpeg2000Picture(const TPictureBytes& bytes);
+std::unique_ptr<TPictureSource> OpenHeifPicture(const TPictureBytes& bytes);  // HEIC and AVIF
+std::unique_ptr<TPictureSource> OpenJxlPicture(const TPictureBytes& bytes);
 
 // The opener for a format of the format table, by its name; null if none.
 TPictureOpener PictureOpenerFor(const String& formatName);

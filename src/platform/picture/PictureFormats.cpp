@@ -12,6 +12,9 @@ const std::vector<TPictureFormat>& PictureFormats() {
       {"WebP", {"webp"}, true},
       {"JPEG2000", {"jp2"}, true},
       {"JPEG2000 Code Stream", {"j2k", "j2c", "jpc"}, true},
+      {"HEIF Image", {"heic", "heif", "hif"}, true},
+      {"AVIF Image", {"avif"}, true},
+      {"JPEG XL", {"jxl"}, true},
   };
   return formats;
 }

@@ -1,0 +1,119 @@
+// HEIF through libheif: HEIC (HEVC) and AVIF (AV1), the primary picture.
+// libheif applies the container's rotation, mirroring and crop itself; the
+// EXIF orientation inside a HEIF file repeats the container's and is ignored,
+// so a turned photo is turned once. Deep pictures (10, 12 bits) come out as
+// 8 bits, alpha composed over black.
+//
+// This libheif decodes a picture only whole, grids included (it has no call
+// for single tiles), so the decoded picture is held until its last row has
+// been read and then freed. Rows are copied out of libheif's own buffer, so
+// no second copy of the picture is ever made.
+#include <libheif/heif.h>
+
+#include <cstring>
+
+#include "platform/picture/PictureDecoders.h"
+
+namespace qv {
+namespace {
+
+struct THeifState {
+  heif_context* context = nullptr;
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  ~THeifState() {
+    if (image) heif_image_release(image);
+    if (handle) heif_image_handle_release(handle);
+    if (context) heif_context_free(context);
+  }
+};
+
+[[noreturn]] void Fail(const heif_error& e) {
+  throw EIEError(String("Damaged HEIF file: ") +
+                 (e.message && *e.message ? e.message : "cannot decode"));
+}
+
+class THeifSource : public TPictureSource {
+ public:
+  explicit THeifSource(TPictureBytes bytes)
+      : FBytes(std::move(bytes)), FState(std::make_unique<THeifState>()) {
+    FState->context = heif_context_alloc();
+    if (!FState->context) throw EIEError("Not enough memory to read a HEIF file");
+    heif_context_set_maximum_image_size_limit(FState->context, kMaxPictureSide);
+    heif_error e = heif_context_read_from_memory_without_copy(FState->context, FBytes->data(),
+                                                              FBytes->size(), nullptr);
+    if (e.code != heif_error_Ok) Fail(e);
+    e = heif_context_get_primary_image_handle(FState->context, &FState->handle);
+    if (e.code != heif_error_Ok) Fail(e);
+    // The size as shown: after the container's turn and crop.
+    FWidth = heif_image_handle_get_width(FState->handle);
+    FHeight = heif_image_handle_get_height(FState->handle);
+    if (FWidth <= 0 || FHeight <= 0) throw EIEError("Damaged HEIF file: bad picture size");
+    FAlpha = heif_image_handle_has_alpha_channel(FState->handle) != 0;
+    FPremultiplied = heif_image_handle_is_premultiplied_alpha(FState->handle) != 0;
+    // The decoder holds the whole picture (with alpha, 4 bytes a pixel).
+    CheckedPictureBytes(FWidth, FHeight, FAlpha ? 4 : 3);
+    // An HEVC or AV1 block of 64 x 64 or 128 x 128 pixels costs at least a
+    // bit or two, and every tile of a grid carries its own headers.
+    CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 32768);
+  }
+
+  void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
+    if (!FState->image && FNextRow == 0) Decode();
+    for (int i = 0; i < count; ++i, dest += stride, ++FNextRow) {
+      if (FNextRow >= FHeight || !FState->image) throw EIEError("Read past the end of the picture");
+      const std::uint8_t* row = FPlane + static_cast<std::size_t>(FNextRow) * FStride;
+      if (!FAlpha) {
+        std::memcpy(dest, row, static_cast<std::size_t>(FWidth) * 3);
+      } else if (FPremultiplied) {
+        for (int x = 0; x < FWidth; ++x) std::memcpy(dest + x * 3, row + x * 4, 3);
+      } else {
+        ComposeOverBlack(row, dest, static_cast<std::size_t>(FWidth));
+      }
+    }
+    if (FNextRow == FHeight) {
+      // Done: the decoded picture goes now rather than with the source.
+      heif_image_release(FState->image);
+      FState->image = nullptr;
+    }
+  }
+
+ private:
+  void Decode() {
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    if (!options) throw EIEError("Not enough memory to read a HEIF file");
+    options->convert_hdr_to_8bit = 1;
+    // Damage is an error, not a picture patched with grey.
+    options->strict_decoding = 1;
+    heif_error e = heif_decode_image(
+        FState->handle, &FState->image, heif_colorspace_RGB,
+        FAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+    heif_decoding_options_free(options);
+    if (e.code != heif_error_Ok) Fail(e);
+    int stride = 0;
+    FPlane = heif_image_get_plane_readonly(FState->image, heif_channel_interleaved, &stride);
+    if (!FPlane || heif_image_get_width(FState->image, heif_channel_interleaved) != FWidth ||
+        heif_image_get_height(FState->image, heif_channel_interleaved) != FHeight ||
+        heif_image_get_bits_per_pixel_range(FState->image, heif_channel_interleaved) != 8 ||
+        stride < FWidth * (FAlpha ? 4 : 3))
+      throw EIEError("Damaged HEIF file: the decoded picture does not match its header");
+    FStride = static_cast<std::size_t>(stride);
+  }
+
+  TPictureBytes FBytes;
+  std::unique_ptr<THeifState> FState;
+  bool FAlpha = false;
+  bool FPremultiplied = false;
+  const std::uint8_t* FPlane = nullptr;
+  std::size_t FStride = 0;
+  int FNextRow = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TPictureSource> OpenHeifPicture(const TPictureBytes& bytes) {
+  if (bytes->size() < 12) throw EIEError("Damaged HEIF file: too short");
+  return std::make_unique<THeifSource>(bytes);
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+// JPEG XL through libjxl: the code stream's orientation is applied here as
+// for a JPEG's EXIF tag (the EXIF box of a JPEG XL file is ignored, as the
+// format says); any depth becomes 8 bits, alpha composed over black.
+//
+// The picture is decoded whole into one 8-bit buffer. This libjxl offers a
+// row callback too, but it calls it only once the whole frame is decoded,
+// and keeps the frame in floats meanwhile: a 16000 x 2400 panorama peaked at
+// 566 MB that way against 226 MB with the buffer (docs/BENCHMARKS.md).
+#include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
+
+#include <cstring>
+
+#include "platform/picture/ExifOrientation.h"
+#include "platform/picture/PictureDecoders.h"
+
+namespace qv {
+namespace {
+
+struct TJxlState {
+  JxlDecoder* decoder = nullptr;
+  void* runner = nullptr;
+  ~TJxlState() {
+    if (decoder) JxlDecoderDestroy(decoder);
+    if (runner) JxlThreadParallelRunnerDestroy(runner);
+  }
+};
+
+[[noreturn]] void Fail(const char* what) {
+  throw EIEError(String("Damaged JPEG XL file: ") + what);
+}
+
+// Widens grey (1 value a pixel) or grey and alpha (2) to RGB in place, from
+// the end backwards since the RGB pixels lie at or after their sources.
+void GreyToRgb(std::uint8_t* buffer, std::size_t pixels, bool alpha, bool premultiplied) {
+  for (std::size_t i = pixels; i-- > 0;) {
+    unsigned v = alpha ? buffer[i * 2] : buffer[i];
+    if (alpha && !premultiplied) v = (v * buffer[i * 2 + 1] + 127) / 255;
+    buffer[i * 3] = buffer[i * 3 + 1] = buffer[i * 3 + 2] = static_cast<std::uint8_t>(v);
+  }
+}
+
+// Drops the alpha of premultiplied RGBA in place (the colours are already
+// over black).
+void DropAlpha(std::uint8_t* buffer, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels; ++i) std::memmove(buffer + i * 3, buffer + i * 4, 3);
+}
+
+std::unique_ptr<TPictureSource> DecodeJxl(const TPictureBytes& bytes, int& orientation) {
+  TJxlState s;
+  s.decoder = JxlDecoderCreate(nullptr);
+  // The decoding thread and one more: the machine's other core resamples.
+  s.runner = JxlThreadParallelRunnerCreate(nullptr, 2);
+  if (!s.decoder || !s.runner) throw EIEError("Not enough memory to read a JPEG XL file");
+  JxlDecoder* d = s.decoder;
+  if (JxlDecoderSetParallelRunner(d, JxlThreadParallelRunner, s.runner) != JXL_DEC_SUCCESS ||
+      JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(d, JXL_TRUE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetInput(d, bytes->data(), bytes->size()) != JXL_DEC_SUCCESS)
+    Fail("cannot start the decoder");
+  JxlDecoderCloseInput(d);
+
+  if (JxlDecoderProcessInput(d) != JXL_DEC_BASIC_INFO) Fail("bad header");
+  JxlBasicInfo info;
+  if (JxlDecoderGetBasicInfo(d, &info) != JXL_DEC_SUCCESS) Fail("bad header");
+  if (info.xsize == 0 || info.ysize == 0) Fail("bad picture size");
+  const bool grey = info.num_color_channels == 1;
+  const bool alpha = info.alpha_bits > 0;
+  const bool premultiplied = info.alpha_premultiplied != 0;
+  const int channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
+  // One buffer serves the decoder's layout and the RGB made from it.
+  const int bufferChannels = channels > 3 ? channels : 3;
+  CheckedPictureBytes(info.xsize, info.ysize, bufferChannels);
+  // A modular group of 256 x 256 pixels costs at least a few bits, even
+  // when flat.
+  CheckPlausibleSize(info.xsize, info.ysize, bytes->size(), 65536);
+  const int w = static_cast<int>(info.xsize), h = static_cast<int>(info.ysize);
+  orientation = info.orientation >= 1 && info.orientation <= 8 ? info.orientation : 1;
+
+  if (JxlDecoderProcessInput(d) != JXL_DEC_NEED_IMAGE_OUT_BUFFER) Fail("no picture in the file");
+  auto pixels = AllocatePicture(w, h, bufferChannels);
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  JxlPixelFormat format = {static_cast<std::uint32_t>(channels), JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN,
+                           0};
+  if (JxlDecoderSetImageOutBuffer(d, &format, pixels.get(), count * channels) != JXL_DEC_SUCCESS)
+    Fail("unsupported layout");
+  const JxlDecoderStatus status = JxlDecoderProcessInput(d);
+  if (status == JXL_DEC_NEED_MORE_INPUT) Fail("the file ends early");
+  if (status != JXL_DEC_FULL_IMAGE) Fail("cannot decode");
+
+  if (grey)
+    GreyToRgb(pixels.get(), count, alpha, premultiplied);
+  else if (alpha && premultiplied)
+    DropAlpha(pixels.get(), count);
+  else if (alpha)
+    ComposeOverBlack(pixels.get(), pixels.get(), count);
+  return std::make_unique<TBufferSource>(w, h, std::move(pixels));
+}
+
+}  // namespace
+
+std::unique_ptr<TPictureSource> OpenJxlPicture(const TPictureBytes& bytes) {
+  if (bytes->size() < 2) throw EIEError("Damaged JPEG XL file: too short");
+  int orientation = 1;
+  auto source = DecodeJxl(bytes, orientation);
+  return Oriented(std::move(source), orientation);
+}
+
+}  // namespace qv
