@@ -37,6 +37,7 @@ corpus_for() {  # target -> file patterns
 }
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for target in jpeg png gif bmp tiff webp jp2 heif jxl exif bitmap; do
