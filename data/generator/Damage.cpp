@@ -37,12 +37,12 @@ Bytes Huge(Bytes b) {
     b[25] = 0x7F;
     return b;
   } else if (n > 12 && b[4] == 'f' && b[5] == 't' && b[6] == 'y' && b[7] == 'p') {
-    // HEIF: every size property (ispe) claims 20000 x 20000.
+    // HEIF: every size property (ispe) claims 50000 x 50000.
     bool found = false;
     for (std::size_t i = 4; i + 16 <= n; ++i)
       if (b[i] == 'i' && b[i + 1] == 's' && b[i + 2] == 'p' && b[i + 3] == 'e') {
-        Put32Be(b, i + 8, 20000);
-        Put32Be(b, i + 12, 20000);
+        Put32Be(b, i + 8, 50000);
+        Put32Be(b, i + 12, 50000);
         found = true;
       }
     if (found) return b;

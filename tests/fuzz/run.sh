@@ -134,6 +134,7 @@ run_target() {  # name -> runs it, then prints one line of figures
   # give; on a shared machine the wall-clock rate is lower.
   if ! /usr/bin/time -f '%U %S' -o "$log.cpu" env \
       ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=32 \
+      LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$build/bin/fuzz_$name" -max_total_time="$seconds" -seed="$seed" -max_len=65536 \
       -rss_limit_mb=2560 -timeout=20 -print_final_stats=1 "${dict[@]}" \
@@ -155,7 +156,7 @@ run_target() {  # name -> runs it, then prints one line of figures
   fi
 }
 export -f run_target
-export build here seconds seed
+export build here root seconds seed
 
 for line in "${targets[@]}"; do
   read -r -a words <<<"$line"

@@ -14,6 +14,7 @@
 #include "platform/picture/ImageEnIO.h"
 #include "platform/picture/ImageEnProc.h"
 #include "platform/picture/PictureFormats.h"
+#include "platform/picture/PictureSource.h"
 
 namespace qv {
 namespace {
@@ -238,11 +239,13 @@ TEST(LoadErrors, DamagedFilesOfEveryFormatRaiseAClearError) {
   }
 }
 
-// A few bytes claiming a picture of 20000 x 20000 are refused before the
-// decoder allocates anything for it.
+// A few bytes claiming a picture of 20000 x 20000 (JPEG XL) or 50000 x 50000
+// (HEIF) are refused before the decoder allocates anything for it, also
+// where the machine's memory would allow the picture.
 TEST(LoadErrors, HeadersClaimingMorePixelsThanTheFileHoldsAreRefused) {
   qvtest::TempFolder dir;
   const RgbImage pic = qvgen::RenderPattern("gradient", 64, 48);
+  SetPictureByteLimit(std::size_t{64} << 30);
   for (const char* name : {"h.heic", "h.avif", "h.jxl"}) {
     SCOPED_TRACE(name);
     const std::string path =
@@ -252,9 +255,10 @@ TEST(LoadErrors, HeadersClaimingMorePixelsThanTheFileHoldsAreRefused) {
       qvtest::Load(path, b);
       ADD_FAILURE() << "no error";
     } catch (const EIEError& e) {
-      EXPECT_NE(e.Message().find("claims 20000 x 20000 pixels"), String::npos) << e.Message();
+      EXPECT_NE(e.Message().find("pixels, more than the file's"), String::npos) << e.Message();
     }
   }
+  SetPictureByteLimit(0);
 }
 
 TEST(LoadErrors, CorruptBytesNeverCrash) {

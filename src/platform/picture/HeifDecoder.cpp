@@ -53,9 +53,9 @@ class THeifSource : public TPictureSource {
     FPremultiplied = heif_image_handle_is_premultiplied_alpha(FState->handle) != 0;
     // The decoder holds the whole picture (with alpha, 4 bytes a pixel).
     CheckedPictureBytes(FWidth, FHeight, FAlpha ? 4 : 3);
-    // An HEVC or AV1 block of 64 x 64 or 128 x 128 pixels costs at least a
-    // bit or two, and every tile of a grid carries its own headers.
-    CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 32768);
+    // An AV1 superblock of 128 x 128 pixels costs at least a bit: a flat
+    // black 8000 x 6000 AVIF takes 960 bytes (50000 pixels a byte).
+    CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 262144);
   }
 
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
