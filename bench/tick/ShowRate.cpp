@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -97,16 +98,29 @@ std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& di
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
   if (everyTick) env["QV_FRAME_EVERY_UPDATE"] = "1";
-  qv::test::Process show(QV_BUILD_DIR "/bin/quorlune", {"/s"}, env);
-
   auto position = [&]() -> int {
     const auto pixel = display.Capture(0, H / 2, 1, 1).Pixel(0, 0);
     return pixel[2] == 90 ? pixel[0] + 256 * pixel[1] : -1;
   };
-  if (!qv::test::WaitUntil([&] { return position() >= 0; }, 60s)) {
-    std::printf("the show never showed its picture\n%s", show.Output().c_str());
+  // A show that ends at once found another show of this user (a test run
+  // beside this one) holding the instance guard: started again until it
+  // runs.
+  std::unique_ptr<qv::test::Process> running;
+  auto start = [&] {
+    running = std::make_unique<qv::test::Process>(QV_BUILD_DIR "/bin/quorlune",
+                                                  std::vector<std::string>{"/s"}, env);
+  };
+  start();
+  if (!qv::test::WaitUntil(
+          [&] {
+            if (!running->Running()) start();
+            return position() >= 0;
+          },
+          120s, 100ms)) {
+    std::printf("the show never showed its picture\n%s", running->Output().c_str());
     return std::nullopt;
   }
+  qv::test::Process& show = *running;
   std::this_thread::sleep_for(1s);  // past the start and the picture's upload
   const pid_t serverPid = ServerPid();
   Figures f;
@@ -137,6 +151,9 @@ std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& di
   seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   f.frames = changes / seconds;
   f.samples = reads / seconds;
+  // Gone from the screen before the next show starts.
+  running.reset();
+  qv::test::WaitUntil([&] { return position() < 0; }, 10s);
   return f;
 }
 

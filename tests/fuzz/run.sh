@@ -95,7 +95,8 @@ seed_corpus() {  # name patterns... -> fills $build/fuzz-corpus/<name>
   case $name in
     exif)
       # The APP1 payloads of the packages' photos, three of them damaged.
-      python3 "$here/seeds.py" app1 "$corpus" "$pool"/pkg-*.jpg
+      local photos=("$pool"/pkg-*.jpg)
+      [ -e "${photos[0]}" ] && python3 "$here/seeds.py" app1 "$corpus" "${photos[@]}"
       [ -e "$goexif/exif/samples/raw.exif" ] && cp "$goexif/exif/samples/raw.exif" "$corpus/"
       printf 'Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0' >"$corpus/le"
       printf 'Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x08\0\0\0\0\0\0' >"$corpus/be" ;;
