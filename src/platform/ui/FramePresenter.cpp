@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/core/System.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/FltkInternals.h"
 
@@ -20,9 +21,11 @@ namespace qv::ui {
 
 namespace {
 
+// QV_NO_XSHM lets the tests try the plain transfer on any server; it counts
+// only for a program in the build tree.
 bool ShmWanted(Display* display) {
   const char* off = std::getenv("QV_NO_XSHM");
-  if (off && std::strcmp(off, "1") == 0) return false;
+  if (off && std::strcmp(off, "1") == 0 && RunningFromBuildTree()) return false;
   return XShmQueryExtension(display);
 }
 

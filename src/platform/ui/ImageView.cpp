@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/System.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FormParts.h"
@@ -26,10 +27,12 @@ class ViewWidget : public Fl_Widget {
 
 // Today's way of presenting, kept for the benchmarks that measure against
 // it: every refresh of the view is a whole frame, copied and sent at once.
+// Like every switch that exists for measuring, it counts only for a program
+// in the build tree.
 bool EveryUpdateAFrame() {
   static const bool everyUpdate = [] {
     const char* value = std::getenv("QV_FRAME_EVERY_UPDATE");
-    return value && std::strcmp(value, "1") == 0;
+    return value && std::strcmp(value, "1") == 0 && RunningFromBuildTree();
   }();
   return everyUpdate;
 }
