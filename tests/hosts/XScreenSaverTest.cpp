@@ -161,7 +161,16 @@ class XScreenSaverTest : public testing::Test {
   // Deactivates: every copy ends within a second, no process or window stays.
   void DeactivateAndExpectAllGone(const std::set<pid_t>& savers) {
     ASSERT_TRUE(RunAsUser({"xscreensaver-command", "-deactivate"}));
-    EXPECT_TRUE(WaitUntil([&] { return SaversOn(server->DisplayName()).empty(); }, 1s))
+    // A copy that is ending loses its command line before it is gone, so
+    // the copies are awaited by their process ids too.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          if (!SaversOn(server->DisplayName()).empty()) return false;
+          for (pid_t pid : savers)
+            if (Alive(pid)) return false;
+          return true;
+        },
+        1s))
         << "still running a second after the deactivation";
     for (pid_t pid : savers) {
       EXPECT_FALSE(Alive(pid)) << pid;
