@@ -1,5 +1,8 @@
 #include <FL/fl_draw.H>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 
@@ -43,9 +46,30 @@ class LabelWidget : public Fl_Widget {
     std::string lines = FltkLines(FLabel.Caption());
     // Symbols off: an "@" in a file name is text.
     fl_draw(lines.c_str(), 0, 0, w(), h(), align | FL_ALIGN_INSIDE, nullptr, 0);
+    if (font.Underline) Underline(lines);
     fl_end_offscreen();
     fl_copy_offscreen(x(), y(), w(), h(), offscreen, 0, 0);
     fl_delete_offscreen(offscreen);
+  }
+
+  // A line under each line of text, where fl_draw put it.
+  void Underline(const std::string& lines) {
+    std::vector<std::string> each(1);
+    for (char c : lines) {
+      if (c == '\n')
+        each.emplace_back();
+      else
+        each.back() += c;
+    }
+    int lineHeight = fl_height();
+    int total = lineHeight * static_cast<int>(each.size());
+    int top = FLabel.Layout == TTextLayout::tlTop ? 0 : (h() - total) / 2;
+    for (size_t i = 0; i < each.size(); ++i) {
+      int width = static_cast<int>(fl_width(each[i].c_str()) + 0.5);
+      int left = FLabel.Alignment == TAlignment::taCenter ? (w() - width) / 2 : 0;
+      int baseline = top + static_cast<int>(i) * lineHeight + lineHeight - fl_descent();
+      if (width > 0) fl_xyline(left, baseline + 1, left + width - 1);
+    }
   }
 
  private:
