@@ -8,6 +8,7 @@
 
 #include "platform/core/MessageBox.h"
 #include "platform/ui/FltkInternals.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
 
 namespace qv {
@@ -252,6 +253,7 @@ Fl_Font FontIndex(const TFont& font) {
 }
 
 Fl_Color ColorOf(TColor color) {
+  color = ColorToRGB(color);  // system colours by their table
   return fl_rgb_color(static_cast<uchar>(color & 0xFF), static_cast<uchar>((color >> 8) & 0xFF),
                       static_cast<uchar>((color >> 16) & 0xFF));
 }
