@@ -146,7 +146,7 @@ class TTimer : public TObject {
 
 // A text label. Text centred both ways when Layout is centred; CR LF line
 // breaks kept. The background is the form's colour.
-enum class TAlignment { taLeftJustify, taCenter };
+enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 enum class TTextLayout { tlTop, tlCenter };
 
 class TLabel : public TControl {

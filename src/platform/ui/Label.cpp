@@ -41,7 +41,9 @@ class LabelWidget : public Fl_Widget {
     const TFont& font = FLabel.Font();
     fl_font(ui::FontIndex(font), font.Height);
     fl_color(ui::ColorOf(font.Color));
-    Fl_Align align = FLabel.Alignment == TAlignment::taCenter ? FL_ALIGN_CENTER : FL_ALIGN_LEFT;
+    Fl_Align align = FLabel.Alignment == TAlignment::taCenter        ? FL_ALIGN_CENTER
+                     : FLabel.Alignment == TAlignment::taRightJustify ? FL_ALIGN_RIGHT
+                                                                       : FL_ALIGN_LEFT;
     align |= FLabel.Layout == TTextLayout::tlCenter ? 0 : FL_ALIGN_TOP;
     std::string lines = FltkLines(FLabel.Caption());
     // Symbols off: an "@" in a file name is text.
@@ -66,7 +68,9 @@ class LabelWidget : public Fl_Widget {
     int top = FLabel.Layout == TTextLayout::tlTop ? 0 : (h() - total) / 2;
     for (size_t i = 0; i < each.size(); ++i) {
       int width = static_cast<int>(fl_width(each[i].c_str()) + 0.5);
-      int left = FLabel.Alignment == TAlignment::taCenter ? (w() - width) / 2 : 0;
+      int left = FLabel.Alignment == TAlignment::taCenter        ? (w() - width) / 2
+                 : FLabel.Alignment == TAlignment::taRightJustify ? w() - width
+                                                                  : 0;
       int baseline = top + static_cast<int>(i) * lineHeight + lineHeight - fl_descent();
       if (width > 0) fl_xyline(left, baseline + 1, left + width - 1);
     }

@@ -177,3 +177,72 @@ class TComboBox : public TControl {
 };
 
 }  // namespace qv
+
+namespace qv {
+
+// A check box with its caption at the right. OnClick runs on every change
+// of Checked, by the user or by code.
+class TCheckBox : public TControl {
+ public:
+  explicit TCheckBox(TForm* owner);
+  ~TCheckBox() override;
+  bool Checked() const;
+  void Checked(bool checked);
+  String Caption() const;
+  void Caption(const String& text);
+};
+
+// A multi-line text the user can read and scroll but not change.
+class TMemo : public TControl {
+ public:
+  explicit TMemo(TForm* owner);
+  ~TMemo() override;
+  // Lines joined with line breaks.
+  void Lines(const std::vector<String>& lines);
+  String Text() const;
+  TColor Color = clBtnFace;
+};
+
+// Pages with tabs along the top; each tab Width pixels wide. Controls are
+// placed on a page in the page's coordinates and shown only with it.
+class TTabSheet;
+class TPageControl : public TControl {
+ public:
+  explicit TPageControl(TForm* owner);
+  ~TPageControl() override;
+  int TabWidth = 100;
+  TTabSheet& AddPage(const String& caption);
+  int PageCount() const;
+  TTabSheet& Page(int index);
+  int ActivePageIndex() const;
+  void ActivePageIndex(int index);
+  // The pages' client area in the form's coordinates.
+  TRect PageRect() const;
+  void SetBounds(int left, int top, int width, int height) override;
+
+  friend struct PageControlAccess;
+};
+
+class TTabSheet {
+ public:
+  String Caption;
+  // Puts a control on the page at page coordinates.
+  void Place(TControl& control, int left, int top, int width, int height);
+  // A control's own visibility on the page (it shows while the page does).
+  void ControlVisible(TControl& control, bool visible);
+  bool ControlVisible(const TControl& control) const;
+
+ private:
+  friend class TPageControl;
+  friend struct PageControlAccess;
+  struct Placed {
+    TControl* Control;
+    int Left, Top, Width, Height;
+    bool Visible;
+  };
+  TPageControl* FOwner = nullptr;
+  std::vector<Placed> FControls;
+  void Show(bool shown);
+};
+
+}  // namespace qv
