@@ -1,0 +1,128 @@
+// The real "quorlune /c" on a private X server, driven by keys (xdotool):
+// what OK stores and what Escape leaves untouched, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "support/Poll.h"
+#include "support/Process.h"
+#include "support/TempEnv.h"
+#include "support/XServer.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = QV_BUILD_DIR "/bin/quorlune";
+const std::string kDialogTitle = "Configure Quindle Tickwell Screen Saver";
+const std::string kKey = "HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver";
+
+// Another instance of this user on the machine (another test run, another
+// engineer's show) would make the dialog end at once: where the system
+// allows it, the program runs in a network namespace of its own, where the
+// instance lock is private.
+bool CanIsolate() {
+  static const bool can = [] {
+    Process probe("/usr/bin/unshare", {"-rn", "true"}, {});
+    return probe.WaitForExit(10s) == 0;
+  }();
+  return can;
+}
+
+struct ConfigDialog : TempEnvTest {
+  XServer server{800, 600};
+  XDisplay display{server.DisplayName()};
+  std::string hive, list;
+
+  void SetUp() override {
+    fs::create_directories(Env.ConfigHome() + "/quindle");
+    fs::create_directories(Env.DataHome() + "/Quindle/Vorlune Screen Saver");
+    hive = Env.ConfigHome() + "/quindle/user.reg";
+    list = Env.DataHome() + "/Quindle/Vorlune Screen Saver/FileList.txt";
+  }
+  void Write(const std::map<std::string, std::string>& values, const std::vector<std::string>& photos) {
+    std::string text = "REGEDIT4\r\n\r\n[" + kKey + "]\r\n";
+    for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    WriteFileBytes(hive, text + "\r\n");
+    std::string lines;
+    for (const auto& p : photos) lines += p + "\r\n";
+    WriteFileBytes(list, lines);
+  }
+  std::string Value(const std::string& name) {
+    std::string text = ReadFileBytes(hive);
+    std::string prefix = "\"" + name + "\"=\"";
+    size_t at = text.find(prefix);
+    if (at == std::string::npos) return "<missing>";
+    size_t start = at + prefix.size();
+    return text.substr(start, text.find('"', start) - start);
+  }
+  // Starts the dialog and waits for its window; keys then go to it.
+  std::unique_ptr<Process> Start() {
+    std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
+    std::unique_ptr<Process> dialog;
+    if (CanIsolate())
+      dialog = std::make_unique<Process>("/usr/bin/unshare", std::vector<std::string>{"-rn", kProgram, "/c"}, env);
+    else
+      dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
+    auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
+    EXPECT_TRUE(window) << dialog->Output();
+    // The dialog has the keyboard once its list has the focus.
+    std::this_thread::sleep_for(300ms);
+    return dialog;
+  }
+  void Key(const std::string& key) { display.Key(key); }
+  void ExpectEnds(Process& dialog) {
+    EXPECT_EQ(dialog.WaitForExit(20s), 0) << dialog.Output();
+  }
+};
+
+TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
+  struct Case {
+    std::map<std::string, std::string> stored;
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {{{"UpdateFrequency", "20000"}, {"Speed", "0"}, {"StretchMode", "3"}, {"DisplayInSequence", "True"},
+        {"ShowQuindleInfo", "True"}},
+       {{"UpdateFrequency", "10000"}, {"Speed", "1"}, {"StretchMode", "-1"}, {"DisplayInSequence", "True"},
+        {"ShowQuindleInfo", "True"}}},
+      {{{"UpdateFrequency", "-5"}, {"Speed", "5000"}, {"StretchMode", "2"}, {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "False"}},
+       {{"UpdateFrequency", "0"}, {"Speed", "1000"}, {"StretchMode", "2"}, {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "False"}}},
+      {{{"UpdateFrequency", "0"}, {"Speed", "250"}, {"StretchMode", "1"}, {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "True"}},
+       {{"UpdateFrequency", "0"}, {"Speed", "250"}, {"StretchMode", "1"}, {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "True"}}},
+  };
+  const std::vector<std::string> photos = {"/photos/b.jpg", "/photos/a dir/A.png", "/photos/b.jpg"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.at("UpdateFrequency"));
+    Write(c.stored, photos);
+    auto dialog = Start();
+    Key("Return");  // the default button: OK
+    ExpectEnds(*dialog);
+    for (const auto& [name, value] : c.expected) EXPECT_EQ(Value(name), value) << name;
+    EXPECT_EQ(ReadFileBytes(list), "/photos/b.jpg\r\n/photos/a dir/A.png\r\n/photos/b.jpg\r\n");
+  }
+}
+
+TEST_F(ConfigDialog, EscapeDiscardsEveryChange) {
+  Write({{"UpdateFrequency", "20000"}, {"Speed", "0"}, {"StretchMode", "3"}, {"DisplayInSequence", "True"},
+         {"ShowQuindleInfo", "True"}},
+        {"/photos/one.jpg", "/photos/two.jpg"});
+  const std::string hiveBefore = ReadFileBytes(hive), listBefore = ReadFileBytes(list);
+  auto dialog = Start();
+  // Select the first photo and move it down (in sequence, the move buttons
+  // are there), then leave with Escape.
+  Key("Down");
+  Key("Escape");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(hive), hiveBefore);
+  EXPECT_EQ(ReadFileBytes(list), listBefore);
+}
+
+}  // namespace
+}  // namespace qv::test
