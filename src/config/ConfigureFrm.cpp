@@ -7,6 +7,9 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/ShellApi.h"
 #include "platform/ui/ForeignWindow.h"
+#include "platform/ui/TextMetrics.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -41,6 +44,15 @@ String FileNamePart(const String& path) {
   return cut == String::npos ? path : path.substr(cut + 1);
 }
 
+// A label grows to its text (all but the fixed-size ones), as
+// the fonts that stand in for the named faces may be wider.
+void AutoSize(TLabel& label) {
+  auto canvas = CreateFontCanvas(label.Font());
+  if (!canvas) return;
+  label.SetBounds(label.Left(), label.Top(), std::max(label.Width(), canvas->TextWidth(label.Caption())),
+                  std::max(label.Height(), canvas->TextHeight(label.Caption())));
+}
+
 bool SameTextIgnoringCase(const String& a, const String& b) { return UpperCase(a) == UpperCase(b); }
 
 }  // namespace
@@ -72,6 +84,7 @@ TConfigureForm::TConfigureForm() {
   };
 
   Label1 = label(8, 8, 381, 39, "Vorlune Screen Saver", TFont{"Tahoma", 32, true, clBlack}, TAlignment::taCenter);
+  AutoSize(*Label1);
   Label2 = label(147, 48, 282, 19, "by Quindle", TFont{"Tahoma", 16, true, clBlack}, TAlignment::taRightJustify);
   // Tab order: OK, Cancel, the pages, then each page's controls.
   btnOk = button("OK", giOk);
@@ -122,6 +135,8 @@ TConfigureForm::TConfigureForm() {
   LinkLabel1->Layout = TTextLayout::tlTop;
   LinkLabel1->Caption("Get more Panoramic photos");
   TabSheet1->Place(*LinkLabel1, 8, 272, 131, 13);
+  AutoSize(*LinkLabel1);
+  TabSheet1->Place(*LinkLabel1, 8, 272, LinkLabel1->Width(), LinkLabel1->Height());
 
   chkUpdate = std::make_unique<TCheckBox>(this);
   chkUpdate->Font(kDialogFont);
@@ -139,9 +154,11 @@ TConfigureForm::TConfigureForm() {
   spnUpdate->ShowHint(true);
   TabSheet2->Place(*spnUpdate, 162, 19, 57, 22);
   Label4 = label(0, 0, 60, 16, "minutes", kDialogFont, TAlignment::taLeftJustify);
-  TabSheet2->Place(*Label4, 224, 23, 60, 16);
+  AutoSize(*Label4);
+  TabSheet2->Place(*Label4, 224, 23, Label4->Width(), Label4->Height());
   Label7 = label(0, 0, 90, 16, "Image Stretching:", kDialogFont, TAlignment::taLeftJustify);
-  TabSheet2->Place(*Label7, 16, 60, 90, 16);
+  AutoSize(*Label7);
+  TabSheet2->Place(*Label7, 16, 60, Label7->Width(), Label7->Height());
   cmbStretch = std::make_unique<TComboBox>(this);
   cmbStretch->Font(kDialogFont);
   cmbStretch->Items() = {"No Stretching", "Fast Stretching", "Quality Stretching"};
@@ -150,7 +167,8 @@ TConfigureForm::TConfigureForm() {
   cmbStretch->ShowHint(true);
   TabSheet2->Place(*cmbStretch, 108, 56, 145, 21);
   Label8 = label(0, 0, 90, 16, "Display Order:", kDialogFont, TAlignment::taLeftJustify);
-  TabSheet2->Place(*Label8, 16, 96, 90, 16);
+  AutoSize(*Label8);
+  TabSheet2->Place(*Label8, 16, 96, Label8->Width(), Label8->Height());
   cmbDisplayOrder = std::make_unique<TComboBox>(this);
   cmbDisplayOrder->Font(kDialogFont);
   cmbDisplayOrder->Items() = {"Random", "In Sequence"};
@@ -158,7 +176,8 @@ TConfigureForm::TConfigureForm() {
   cmbDisplayOrder->ShowHint(true);
   TabSheet2->Place(*cmbDisplayOrder, 108, 92, 145, 21);
   Label3 = label(0, 0, 90, 16, "Update Speed:", kDialogFont, TAlignment::taLeftJustify);
-  TabSheet2->Place(*Label3, 16, 133, 90, 16);
+  AutoSize(*Label3);
+  TabSheet2->Place(*Label3, 16, 133, Label3->Width(), Label3->Height());
   spnSpeed = std::make_unique<TQSpinEdit>(this);
   spnSpeed->Font(kDialogFont);
   spnSpeed->MinValue = 1;
@@ -176,7 +195,8 @@ TConfigureForm::TConfigureForm() {
   TabSheet2->Place(*chkShowQuindleInfo, 16, 163, 244, 17);
   Label5 = label(0, 0, 294, 19, "Download other free software from:", TFont{"Tahoma", 16, true, clBlack},
                  TAlignment::taLeftJustify);
-  TabSheet2->Place(*Label5, 62, 200, 294, 19);
+  AutoSize(*Label5);
+  TabSheet2->Place(*Label5, 62, 200, Label5->Width(), Label5->Height());
   Label6 = label(0, 0, 313, 19, kMakerAddress, TFont{"Tahoma", 16, true, clBlue, true}, TAlignment::taCenter);
   Label6->Cursor = TCursor::crHandPoint;
   Label6->Hint("Open the Quindle web site in your default browser");

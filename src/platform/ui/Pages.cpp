@@ -1,5 +1,6 @@
 #include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Multiline_Output.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -35,15 +36,24 @@ struct CheckImpl : TControl::Impl {
 
 // ---- memo
 
-class MemoWidget : public Fl_Multiline_Output {
+// Read-only text, lines wrapped at the control's width (word wrap).
+class MemoWidget : public Fl_Text_Display {
  public:
-  explicit MemoWidget(TMemo& memo) : Fl_Multiline_Output(0, 0, 185, 89), FMemo(memo) { box(FL_FLAT_BOX); }
+  explicit MemoWidget(TMemo& memo) : Fl_Text_Display(0, 0, 185, 89), FMemo(memo) {
+    box(FL_FLAT_BOX);
+    buffer(&FBuffer);
+    wrap_mode(WRAP_AT_BOUNDS, 0);
+    scrollbar_align(FL_ALIGN_RIGHT);
+  }
+  ~MemoWidget() override { buffer(nullptr); }
   void draw() override {
     color(ui::FlColor(FMemo.Color));
     textfont(ui::FontIndex(FMemo.Font()));
     textsize(FMemo.Font().Height);
-    Fl_Multiline_Output::draw();
+    textcolor(ui::FlColor(FMemo.Font().Color));
+    Fl_Text_Display::draw();
   }
+  Fl_Text_Buffer FBuffer;
 
  private:
   TMemo& FMemo;
@@ -178,9 +188,14 @@ TMemo::~TMemo() = default;
 void TMemo::Lines(const std::vector<String>& lines) {
   String text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  static_cast<Fl_Multiline_Output*>(FImpl->Widget)->value(text.c_str());
+  static_cast<MemoWidget*>(FImpl->Widget)->FBuffer.text(text.c_str());
 }
-String TMemo::Text() const { return static_cast<Fl_Multiline_Output*>(FImpl->Widget)->value(); }
+String TMemo::Text() const {
+  char* text = static_cast<MemoWidget*>(FImpl->Widget)->FBuffer.text();
+  String result = text ? text : "";
+  free(text);
+  return result;
+}
 
 // ---- TPageControl
 
