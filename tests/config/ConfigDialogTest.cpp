@@ -68,11 +68,32 @@ struct ConfigDialog : TempEnvTest {
       dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
     auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
     EXPECT_TRUE(window) << dialog->Output();
+    if (window) origin = display.Geometry(*window).value_or(WindowGeometry{});
     // The dialog has the keyboard once its list has the focus.
     std::this_thread::sleep_for(300ms);
     return dialog;
   }
   void Key(const std::string& key) { display.Key(key); }
+  // A click at the middle of a control of the Image List page, given by its
+  // page bounds (the page's client area starts at 14, 97 in the form).
+  void ClickOnPage(int left, int top, int width, int height) {
+    display.MovePointer(origin.X + 14 + left + width / 2, origin.Y + 97 + top + height / 2);
+    display.Click();
+  }
+  // Waits for a message box of that title and answers it with a key.
+  void Answer(const std::string& title, const std::string& key) {
+    auto box = display.WaitForWindow({.Title = title}, 20s);
+    ASSERT_TRUE(box) << "no \"" << title << "\" box";
+    std::this_thread::sleep_for(200ms);
+    display.Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return display.FindWindows({.Title = title}).empty(); }, 10s));
+  }
+  // OK by the pointer (Enter presses whichever button has the focus).
+  void ClickOk() {
+    display.MovePointer(origin.X + 260 + 43, origin.Y + 410 + 12);
+    display.Click();
+  }
+  WindowGeometry origin;
   void ExpectEnds(Process& dialog) {
     EXPECT_EQ(dialog.WaitForExit(20s), 0) << dialog.Output();
   }
@@ -122,6 +143,51 @@ TEST_F(ConfigDialog, EscapeDiscardsEveryChange) {
   ExpectEnds(*dialog);
   EXPECT_EQ(ReadFileBytes(hive), hiveBefore);
   EXPECT_EQ(ReadFileBytes(list), listBefore);
+}
+
+TEST_F(ConfigDialog, MoveButtonsWrapInSequenceAndAreAbsentUnderRandom) {
+  const std::vector<std::string> photos = {"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"};
+  // Random: the buttons are hidden, a click where Move Down would be does
+  // nothing.
+  Write({{"DisplayInSequence", "False"}}, photos);
+  auto dialog = Start();
+  Key("End");
+  ClickOnPage(328, 136, 87, 25);
+  Key("Return");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "/p/1.jpg\r\n/p/2.jpg\r\n/p/3.jpg\r\n");
+
+  // In sequence: Move Down on the last entry puts it at the top; Move Up
+  // on the first entry (still selected) puts it back at the end.
+  Write({{"DisplayInSequence", "True"}}, photos);
+  dialog = Start();
+  Key("End");
+  ClickOnPage(328, 136, 87, 25);
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "/p/3.jpg\r\n/p/1.jpg\r\n/p/2.jpg\r\n");
+  dialog = Start();
+  Key("Home");
+  ClickOnPage(328, 104, 87, 25);
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "/p/1.jpg\r\n/p/2.jpg\r\n/p/3.jpg\r\n");
+}
+
+TEST_F(ConfigDialog, RemoveAsksAndOkSavesAnEmptyList) {
+  Write({{"DisplayInSequence", "True"}}, {"/p/only one.jpg"});
+  auto dialog = Start();
+  // Nothing selected: the information box, nothing changes.
+  ClickOnPage(328, 240, 87, 25);
+  Answer("Information", "Return");
+  // Selected: asked (Enter answers Yes), then removed.
+  display.MovePointer(origin.X + 14 + 8 + 40, origin.Y + 97 + 8 + 2 + 8);
+  display.Click();
+  ClickOnPage(328, 240, 87, 25);
+  Answer("Confirm", "Return");
+  Key("Return");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "") << "an empty list is saved empty";
 }
 
 }  // namespace
