@@ -190,5 +190,25 @@ TEST_F(ConfigDialog, RemoveAsksAndOkSavesAnEmptyList) {
   EXPECT_EQ(ReadFileBytes(list), "") << "an empty list is saved empty";
 }
 
+TEST_F(ConfigDialog, DefaultAnsweredNoKeepsTheListAndYesThenCancelWritesNothing) {
+  Write({{"DisplayInSequence", "True"}, {"Speed", "300"}}, {"/p/mine.jpg"});
+  const std::string listBefore = ReadFileBytes(list);
+  auto dialog = Start();
+  ClickOnPage(328, 8, 87, 25);
+  Answer("Confirm", "n");
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), listBefore);
+
+  const std::string hiveBefore = ReadFileBytes(hive);  // as OK wrote it
+  dialog = Start();
+  ClickOnPage(328, 8, 87, 25);
+  Answer("Confirm", "Return");  // Yes
+  Key("Escape");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), listBefore);
+  EXPECT_EQ(ReadFileBytes(hive), hiveBefore);
+}
+
 }  // namespace
 }  // namespace qv::test
