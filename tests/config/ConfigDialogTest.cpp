@@ -210,5 +210,19 @@ TEST_F(ConfigDialog, DefaultAnsweredNoKeepsTheListAndYesThenCancelWritesNothing)
   EXPECT_EQ(ReadFileBytes(hive), hiveBefore);
 }
 
+TEST_F(ConfigDialog, FailedRegistryWriteReportsAndKeepsTheDialogOpen) {
+  Write({}, {"/p/a.jpg"});
+  const std::string garbage = "REGEDIT4\r\n[" + kKey + "]\r\n\"Speed\"=oops\r\n";
+  WriteFileBytes(hive, garbage);
+  auto dialog = Start();
+  Key("Return");
+  // The default error report, captioned with the application title.
+  Answer("Quindle Tickwell Screen Saver", "Return");
+  EXPECT_TRUE(dialog->Running()) << "the dialog stays open";
+  EXPECT_EQ(ReadFileBytes(hive), garbage) << "an unparsable hive is never overwritten";
+  Key("Escape");
+  ExpectEnds(*dialog);
+}
+
 }  // namespace
 }  // namespace qv::test
