@@ -247,7 +247,11 @@ void TConfigureForm::FormCreate(TObject*) {
   if (chkUpdate->Checked()) spnUpdate->Value(FSettings->UpdateFrequency);
   cmbDisplayOrder->ItemIndex(FSettings->DisplayInSequence ? 1 : 0);
   cmbDisplayOrderChange(cmbDisplayOrder.get());
-  OnShow = [this](TObject*) { ListBox1->SetFocus(); };
+  OnShow = [this](TObject*) {
+    ListBox1->SetFocus();
+    // X11 cannot disable the host's window: the dialog stays above it.
+    if (ParentWindow != 0) KeepAbove(*this, GetParent(ParentWindow));
+  };
 }
 
 void TConfigureForm::FormDestroy(TObject*) {

@@ -72,6 +72,20 @@ bool EnableWindow(HWND window, bool enable) {
   return wasDisabled;
 }
 
+bool KeepAbove(TForm& form, HWND owner) {
+  Display* display = ui::DisplayOrNull();
+  HWND self = form.Handle();
+  if (!display || self == 0 || owner == 0) return false;
+  return ui::Trapped([&] {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, owner, &attributes)) return false;
+    XSetTransientForHint(display, self, owner);
+    XRaiseWindow(display, self);
+    XSync(display, False);
+    return true;
+  });
+}
+
 bool SetForegroundWindow(HWND window) {
   Display* display = ui::DisplayOrNull();
   if (!display || window == 0) return false;

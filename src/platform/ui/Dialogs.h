@@ -32,8 +32,11 @@ class TOpenImageEnDialog {
 
 // X11 has no disabled state for a window: EnableWindow records the wish and
 // returns whether the window was disabled before (as the system call does);
-// the dialog stays above that window while open (transient for it).
+// the dialog keeps above that window instead (KeepAbove).
 bool EnableWindow(HWND window, bool enable);
+// Keeps a shown form above owner while both exist (transient for it, as a
+// window manager understands it); false when either is not there.
+bool KeepAbove(TForm& form, HWND owner);
 // Raises the window and gives it the keyboard focus; false when it is not
 // there.
 bool SetForegroundWindow(HWND window);
