@@ -1,5 +1,7 @@
 #include "config/ConfigureFrm.h"
 
+#include <algorithm>
+
 #include "app/ScreenSaverUtils.h"
 #include "config/DialogGlyphs.h"
 #include "lib/qListBox.h"
@@ -8,8 +10,6 @@
 #include "platform/core/ShellApi.h"
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/TextMetrics.h"
-
-#include <algorithm>
 
 namespace qv {
 
@@ -40,7 +40,8 @@ const char* const kHelpLines[] = {
 
 // The text after the last folder (or drive) delimiter.
 String FileNamePart(const String& path) {
-  size_t cut = path.find_last_of(String(1, PathDelim) + (DriveDelim ? String(1, DriveDelim) : String()));
+  size_t cut =
+      path.find_last_of(String(1, PathDelim) + (DriveDelim ? String(1, DriveDelim) : String()));
   return cut == String::npos ? path : path.substr(cut + 1);
 }
 
@@ -49,7 +50,8 @@ String FileNamePart(const String& path) {
 void AutoSize(TLabel& label) {
   auto canvas = CreateFontCanvas(label.Font());
   if (!canvas) return;
-  label.SetBounds(label.Left(), label.Top(), std::max(label.Width(), canvas->TextWidth(label.Caption())),
+  label.SetBounds(label.Left(), label.Top(),
+                  std::max(label.Width(), canvas->TextWidth(label.Caption())),
                   std::max(label.Height(), canvas->TextHeight(label.Caption())));
 }
 
@@ -64,7 +66,8 @@ TConfigureForm::TConfigureForm() {
   SetBounds(0, 0, 455, 445);
   AddDialogGlyphs(ImageList1);
 
-  auto label = [this](int l, int t, int w, int h, const String& text, TFont font, TAlignment align) {
+  auto label = [this](int l, int t, int w, int h, const String& text, TFont font,
+                      TAlignment align) {
     auto made = std::make_unique<TLabel>(this);
     made->SetBounds(l, t, w, h);
     made->Font(font);
@@ -83,9 +86,11 @@ TConfigureForm::TConfigureForm() {
     return made;
   };
 
-  Label1 = label(8, 8, 381, 39, "Vorlune Screen Saver", TFont{"Tahoma", 32, true, clBlack}, TAlignment::taCenter);
+  Label1 = label(8, 8, 381, 39, "Vorlune Screen Saver", TFont{"Tahoma", 32, true, clBlack},
+                 TAlignment::taCenter);
   AutoSize(*Label1);
-  Label2 = label(147, 48, 282, 19, "by Quindle", TFont{"Tahoma", 16, true, clBlack}, TAlignment::taRightJustify);
+  Label2 = label(147, 48, 282, 19, "by Quindle", TFont{"Tahoma", 16, true, clBlack},
+                 TAlignment::taRightJustify);
   // Tab order: OK, Cancel, the pages, then each page's controls.
   btnOk = button("OK", giOk);
   btnOk->SetBounds(260, 410, 87, 24);
@@ -141,7 +146,8 @@ TConfigureForm::TConfigureForm() {
   chkUpdate = std::make_unique<TCheckBox>(this);
   chkUpdate->Font(kDialogFont);
   chkUpdate->Caption("Change the image every");
-  chkUpdate->Hint("Whether the displayed photo is swapped for a new photo after a certain number of minutes");
+  chkUpdate->Hint(
+      "Whether the displayed photo is swapped for a new photo after a certain number of minutes");
   chkUpdate->ShowHint(true);
   TabSheet2->Place(*chkUpdate, 16, 22, 145, 17);
   spnUpdate = std::make_unique<TQSpinEdit>(this);
@@ -163,7 +169,8 @@ TConfigureForm::TConfigureForm() {
   cmbStretch->Font(kDialogFont);
   cmbStretch->Items() = {"No Stretching", "Fast Stretching", "Quality Stretching"};
   cmbStretch->Hint(
-      "Whether photos are shown at 100% zoom (with borders) or stretched to the maximum height of your screen");
+      "Whether photos are shown at 100% zoom (with borders) or stretched to the maximum height of "
+      "your screen");
   cmbStretch->ShowHint(true);
   TabSheet2->Place(*cmbStretch, 108, 56, 145, 21);
   Label8 = label(0, 0, 90, 16, "Display Order:", kDialogFont, TAlignment::taLeftJustify);
@@ -183,21 +190,26 @@ TConfigureForm::TConfigureForm() {
   spnSpeed->MinValue = 1;
   spnSpeed->MaxValue = 1000;
   spnSpeed->Value(1000);
-  spnSpeed->Hint("How frequently the photo moves.  Specify a value from 1 (insanely slow) to 1000 (full speed)");
+  spnSpeed->Hint(
+      "How frequently the photo moves.  Specify a value from 1 (insanely slow) to 1000 (full "
+      "speed)");
   spnSpeed->ShowHint(true);
   TabSheet2->Place(*spnSpeed, 108, 128, 57, 22);
   chkShowQuindleInfo = std::make_unique<TCheckBox>(this);
   chkShowQuindleInfo->Font(kDialogFont);
   chkShowQuindleInfo->Caption("Show Quindle info and progress on startup");
   chkShowQuindleInfo->Hint(
-      "Shows the Quindle web site details on start up as well as a progress display as it prepares the image");
+      "Shows the Quindle web site details on start up as well as a progress display as it prepares "
+      "the image");
   chkShowQuindleInfo->ShowHint(true);
   TabSheet2->Place(*chkShowQuindleInfo, 16, 163, 244, 17);
-  Label5 = label(0, 0, 294, 19, "Download other free software from:", TFont{"Tahoma", 16, true, clBlack},
-                 TAlignment::taLeftJustify);
+  Label5 =
+      label(0, 0, 294, 19, "Download other free software from:", TFont{"Tahoma", 16, true, clBlack},
+            TAlignment::taLeftJustify);
   AutoSize(*Label5);
   TabSheet2->Place(*Label5, 62, 200, Label5->Width(), Label5->Height());
-  Label6 = label(0, 0, 313, 19, kMakerAddress, TFont{"Tahoma", 16, true, clBlue, true}, TAlignment::taCenter);
+  Label6 = label(0, 0, 313, 19, kMakerAddress, TFont{"Tahoma", 16, true, clBlue, true},
+                 TAlignment::taCenter);
   Label6->Cursor = TCursor::crHandPoint;
   Label6->Hint("Open the Quindle web site in your default browser");
   Label6->ShowHint(true);
@@ -220,7 +232,9 @@ TConfigureForm::TConfigureForm() {
   btnRemove->OnClick = [this](TObject* s) { btnRemoveClick(s); };
   LinkLabel1->OnClick = [this](TObject* s) { LinkLabel1Click(s); };
   chkUpdate->OnClick = [this](TObject* s) { chkUpdateClick(s); };
-  ListBox1->OnDrawItem = [this](TObject* c, int i, TRect r, TOwnerDrawState st) { ListBox1DrawItem(c, i, r, st); };
+  ListBox1->OnDrawItem = [this](TObject* c, int i, TRect r, TOwnerDrawState st) {
+    ListBox1DrawItem(c, i, r, st);
+  };
   ListBox1->OnDblClick = [this](TObject* s) { ListBox1DblClick(s); };
   btnUp->OnClick = [this](TObject* s) { btnUpClick(s); };
   btnDown->OnClick = [this](TObject* s) { btnUpClick(s); };
@@ -242,7 +256,8 @@ void TConfigureForm::FormCreate(TObject*) {
   ListBox1->Items() = FSettings->FileList->Items();
   ListBox1->ItemsChanged();
   spnSpeed->Value(FSettings->Speed);
-  cmbStretch->ItemIndex(FSettings->StretchMode >= 0 && FSettings->StretchMode <= 2 ? FSettings->StretchMode : -1);
+  cmbStretch->ItemIndex(
+      FSettings->StretchMode >= 0 && FSettings->StretchMode <= 2 ? FSettings->StretchMode : -1);
   chkUpdate->Checked(FSettings->UpdateFrequency > 0);
   if (chkUpdate->Checked()) spnUpdate->Value(FSettings->UpdateFrequency);
   cmbDisplayOrder->ItemIndex(FSettings->DisplayInSequence ? 1 : 0);
@@ -286,8 +301,9 @@ void TConfigureForm::cmbDisplayOrderChange(TObject*) {
 }
 
 void TConfigureForm::btnDefaultClick(TObject*) {
-  if (MessageDlg("Do you want to clear your existing list of panoramic photos and load the default?",
-                 TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) == IDNO)
+  if (MessageDlg(
+          "Do you want to clear your existing list of panoramic photos and load the default?",
+          TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) == IDNO)
     return;
   FSettings->LoadDefaultList(true);
   ListBox1->Items() = FSettings->FileList->Items();
@@ -318,7 +334,8 @@ void TConfigureForm::btnRemoveClick(TObject*) {
     MessageDlg("No photo is selected", TMsgDlgType::mtInformation, TMsgDlgButtons::mbOK);
     return;
   }
-  if (MessageDlg("Remove the file, " + ListBox1->Items()[static_cast<size_t>(index)] + ", from your display list?",
+  if (MessageDlg("Remove the file, " + ListBox1->Items()[static_cast<size_t>(index)] +
+                     ", from your display list?",
                  TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) != IDYES)
     return;
   ListBox1->Items().erase(ListBox1->Items().begin() + index);
@@ -348,12 +365,13 @@ void TConfigureForm::btnUpClick(TObject* sender) {
 void TConfigureForm::ListBox1DblClick(TObject*) {
   int index = ListBox1->ItemIndex();
   if (index < 0) return;
-  ShellExecute(Handle(), "open", ListBox1->Items()[static_cast<size_t>(index)], "", "", SW_SHOWMAXIMIZED);
+  ShellExecute(Handle(), "open", ListBox1->Items()[static_cast<size_t>(index)], "", "",
+               SW_SHOWMAXIMIZED);
 }
 
 void TConfigureForm::ListBox1DrawItem(TObject*, int index, TRect rect, TOwnerDrawState) {
-  DrawListItem(ListBox1.get(), rect, FileNamePart(ListBox1->Items()[static_cast<size_t>(index)]), tfPath,
-               &ImageList1, giPhoto, -1, -1, -1, -1, "", 100, false, true, false, -1);
+  DrawListItem(ListBox1.get(), rect, FileNamePart(ListBox1->Items()[static_cast<size_t>(index)]),
+               tfPath, &ImageList1, giPhoto, -1, -1, -1, -1, "", 100, false, true, false, -1);
 }
 
 void TConfigureForm::OpenWebPage(const String& address) {
@@ -364,11 +382,14 @@ void TConfigureForm::OpenWebPage(const String& address) {
     failed = true;
   }
   if (failed)
-    MessageDlg("Error encountered launching your web browser", TMsgDlgType::mtWarning, TMsgDlgButtons::mbOK);
+    MessageDlg("Error encountered launching your web browser", TMsgDlgType::mtWarning,
+               TMsgDlgButtons::mbOK);
 }
 
 void TConfigureForm::Label6Click(TObject*) { OpenWebPage(kMakerAddress); }
 
-void TConfigureForm::LinkLabel1Click(TObject*) { OpenWebPage(kMakerAddress + "other/vorlune.html"); }
+void TConfigureForm::LinkLabel1Click(TObject*) {
+  OpenWebPage(kMakerAddress + "other/vorlune.html");
+}
 
 }  // namespace qv

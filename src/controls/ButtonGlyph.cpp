@@ -22,7 +22,8 @@ int TGlyphList::AddMaskedImage(const TBitmap& image, TColor maskColor) {
 }
 
 void TGlyphList::Delete(int index) {
-  if (index < 0 || index >= static_cast<int>(FUsed.size()) || !FUsed[static_cast<size_t>(index)]) return;
+  if (index < 0 || index >= static_cast<int>(FUsed.size()) || !FUsed[static_cast<size_t>(index)])
+    return;
   FUsed[static_cast<size_t>(index)] = false;
   --FCount;
 }
@@ -107,9 +108,12 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         TColor c = image.Pixel(x, y);
-        if (c == white) recoloured.Pixel(x, y, clBtnHighlight);
-        else if (c == gray) recoloured.Pixel(x, y, clBtnShadow);
-        else if (c == key) recoloured.Pixel(x, y, clBtnFace);
+        if (c == white)
+          recoloured.Pixel(x, y, clBtnHighlight);
+        else if (c == gray)
+          recoloured.Pixel(x, y, clBtnShadow);
+        else if (c == key)
+          recoloured.Pixel(x, y, clBtnFace);
       }
     FIndexs[s] = FGlyphList->AddMaskedImage(recoloured, recoloured.TransparentColor());
   } else {

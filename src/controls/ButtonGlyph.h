@@ -21,7 +21,7 @@ class TGlyphList : public TImageList {
  public:
   TGlyphList(int width, int height) : TImageList(width, height) {}
   int AddMaskedImage(const TBitmap& image, TColor maskColor);
-  void Delete(int index);  // marks the slot free
+  void Delete(int index);               // marks the slot free
   int Count() const { return FCount; }  // slots in use
 
  private:

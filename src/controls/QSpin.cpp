@@ -26,7 +26,8 @@ TQSpinEdit::TQSpinEdit(TForm* owner) : TCustomEdit(owner, true) {
   FUpDown->Min = 0;
   FUpDown->Max = 100;
   FFocusTarget = this;
-  FUpDown->OnChanging = [this](TObject* sender, bool& allow, int newValue, TUpDownDirection direction) {
+  FUpDown->OnChanging = [this](TObject* sender, bool& allow, int newValue,
+                               TUpDownDirection direction) {
     UpDownChanging(sender, allow, newValue, direction);
   };
   ResetUpDown();
@@ -67,7 +68,9 @@ bool TQSpinEdit::CharAllowed(char key) const {
 
 namespace {
 // Steps in 64 bits, then back into 32 as the platform's integers wrap.
-std::int32_t Wrapped(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+std::int32_t Wrapped(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
 }  // namespace
 
 void TQSpinEdit::StepUp(TObject*) {
@@ -108,8 +111,8 @@ void TQSpinEdit::SetBounds(int left, int top, int width, int height) {
     return;
   }
   if (FUpDown) {
-    FUpDown->SetBounds(left + kEditBorder + (width - kUpDownWidth - 5), top + kEditBorder, kUpDownWidth,
-                       height - 5);
+    FUpDown->SetBounds(left + kEditBorder + (width - kUpDownWidth - 5), top + kEditBorder,
+                       kUpDownWidth, height - 5);
     UpdateTextArea();
   }
 }
@@ -125,8 +128,10 @@ void TQSpinEdit::Enabled(bool enabled) {
 }
 
 void TQSpinEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
-  if (key == VK_UP) StepUp(this);
-  else if (key == VK_DOWN) StepDown(this);
+  if (key == VK_UP)
+    StepUp(this);
+  else if (key == VK_DOWN)
+    StepDown(this);
   TCustomEdit::KeyDown(key, shift);
 }
 
@@ -153,7 +158,8 @@ bool TQSpinEdit::CutAllowed() const { return EditorEnabled && !ReadOnly(); }
 
 void TQSpinEdit::UpDownChanging(TObject*, bool&, int, TUpDownDirection direction) {
   if (FResetting) return;
-  if (FFocusTarget && FFocusTarget->CanFocus() && !FFocusTarget->Focused()) FFocusTarget->SetFocus();
+  if (FFocusTarget && FFocusTarget->CanFocus() && !FFocusTarget->Focused())
+    FFocusTarget->SetFocus();
   if (ReadOnly()) {
     MessageBeep(0);
   } else if (direction == TUpDownDirection::updUp) {

@@ -9,10 +9,12 @@ namespace qv {
 namespace {
 
 const TBitBtnKindInfo kKinds[] = {
-    {"", mrNone, false, false},      {"OK", mrOk, true, false},        {"Cancel", mrCancel, false, true},
-    {"Help", mrNone, false, false},  {"Yes", mrYes, true, false},      {"No", mrNo, false, true},
-    {"Close", mrOk, false, false},   {"Abort", mrAbort, false, false}, {"Retry", mrRetry, false, false},
-    {"Ignore", mrIgnore, false, false}, {"All", mrAll, false, false},
+    {"", mrNone, false, false},        {"OK", mrOk, true, false},
+    {"Cancel", mrCancel, false, true}, {"Help", mrNone, false, false},
+    {"Yes", mrYes, true, false},       {"No", mrNo, false, true},
+    {"Close", mrOk, false, false},     {"Abort", mrAbort, false, false},
+    {"Retry", mrRetry, false, false},  {"Ignore", mrIgnore, false, false},
+    {"All", mrAll, false, false},
 };
 
 // The caption's lines (LF, CR LF or CR).
@@ -77,7 +79,8 @@ TButtonLayoutResult CalcButtonLayout(int cx, int cy, int gx, int gy, int tx, int
   return r;
 }
 
-TsitBitBtn::TsitBitBtn(TForm* owner) : TOwnerDrawButton(owner), FGlyph(std::make_unique<TButtonGlyph>()) {
+TsitBitBtn::TsitBitBtn(TForm* owner)
+    : TOwnerDrawButton(owner), FGlyph(std::make_unique<TButtonGlyph>()) {
   FGlyph->OnChange = [this] { Changed(); };
 }
 
@@ -218,7 +221,9 @@ void TsitBitBtn::DrawItem(TCanvas& canvas, TOwnerDrawState state) {
   if (down) r = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
 
   // Glyph and caption.
-  TButtonState glyphState = disabled ? TButtonState::bsDisabled : down ? TButtonState::bsDown : TButtonState::bsUp;
+  TButtonState glyphState = disabled ? TButtonState::bsDisabled
+                            : down   ? TButtonState::bsDown
+                                     : TButtonState::bsUp;
   int gx = 0, gy = 0;
   if (!FGlyph->Glyph().Empty()) {
     gx = FGlyph->Glyph().Width() / FGlyph->NumGlyphs();
@@ -234,7 +239,8 @@ void TsitBitBtn::DrawItem(TCanvas& canvas, TOwnerDrawState state) {
     for (const String& line : lines) tx = std::max(tx, canvas.TextWidth(line));
     ty = lineHeight * static_cast<int>(lines.size());
   }
-  TButtonLayoutResult at = CalcButtonLayout(r.Right - r.Left, r.Bottom - r.Top, gx, gy, tx, ty, FLayout, FMargin, FSpacing);
+  TButtonLayoutResult at = CalcButtonLayout(r.Right - r.Left, r.Bottom - r.Top, gx, gy, tx, ty,
+                                            FLayout, FMargin, FSpacing);
   if (gx > 0) FGlyph->Draw(canvas, r.Left + at.GlyphX, r.Top + at.GlyphY, glyphState);
   if (!caption.empty()) {
     int lineHeight = ty / static_cast<int>(lines.size());

@@ -34,10 +34,11 @@ void DrawGlyph(TCanvas& canvas, const TRect& rect, TImageList* images, int image
 }  // namespace
 
 void DrawListItem(TControl* control, TRect rect, const String& textIn, std::uint8_t fitMode,
-                  TImageList* images, std::int16_t imageIndex, TBitmap* bitmap, std::int32_t textLeft,
-                  std::int32_t textTop, std::int32_t glyphLeft, std::int32_t glyphTop,
-                  const String& sideText, std::int32_t sideTextLeft, bool sideTextRightAligned,
-                  bool enabled, bool sideTextAsLink, std::int32_t sideImageIndex) {
+                  TImageList* images, std::int16_t imageIndex, TBitmap* bitmap,
+                  std::int32_t textLeft, std::int32_t textTop, std::int32_t glyphLeft,
+                  std::int32_t glyphTop, const String& sideText, std::int32_t sideTextLeft,
+                  bool sideTextRightAligned, bool enabled, bool sideTextAsLink,
+                  std::int32_t sideImageIndex) {
   auto* combo = dynamic_cast<TComboBox*>(control);
   auto* list = dynamic_cast<TListBox*>(control);
   auto* fileList = dynamic_cast<TFileListBox*>(control);
@@ -87,7 +88,8 @@ void DrawListItem(TControl* control, TRect rect, const String& textIn, std::uint
     }
     if (kind != 0 && !enabled) canvas.BrushColor = clWindow;
     canvas.FillRect(rect);
-    if (kind == 0) DrawGlyph(canvas, rect, images, imageIndex, bitmap, glyphLeft, glyphTop, enabled);
+    if (kind == 0)
+      DrawGlyph(canvas, rect, images, imageIndex, bitmap, glyphLeft, glyphTop, enabled);
     if (!enabled) {
       canvas.BrushColor = clWindow;
       canvas.Font.Color = clGrayText;
@@ -119,9 +121,9 @@ void DrawListItem(TControl* control, TRect rect, const String& text, std::uint8_
                   std::int32_t textTop, std::int32_t glyphLeft, std::int32_t glyphTop,
                   const String& sideText, std::int32_t sideTextLeft, bool sideTextRightAligned,
                   bool enabled, bool sideTextAsLink, std::int32_t sideImageIndex) {
-  DrawListItem(control, rect, text, fitMode, images, imageIndex, nullptr, textLeft, textTop, glyphLeft,
-               glyphTop, sideText, sideTextLeft, sideTextRightAligned, enabled, sideTextAsLink,
-               sideImageIndex);
+  DrawListItem(control, rect, text, fitMode, images, imageIndex, nullptr, textLeft, textTop,
+               glyphLeft, glyphTop, sideText, sideTextLeft, sideTextRightAligned, enabled,
+               sideTextAsLink, sideImageIndex);
 }
 
 }  // namespace qv

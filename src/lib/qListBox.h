@@ -13,10 +13,11 @@
 namespace qv {
 
 void DrawListItem(TControl* control, TRect rect, const String& text, std::uint8_t fitMode,
-                  TImageList* images, std::int16_t imageIndex, TBitmap* bitmap, std::int32_t textLeft,
-                  std::int32_t textTop, std::int32_t glyphLeft, std::int32_t glyphTop,
-                  const String& sideText, std::int32_t sideTextLeft, bool sideTextRightAligned,
-                  bool enabled, bool sideTextAsLink, std::int32_t sideImageIndex);
+                  TImageList* images, std::int16_t imageIndex, TBitmap* bitmap,
+                  std::int32_t textLeft, std::int32_t textTop, std::int32_t glyphLeft,
+                  std::int32_t glyphTop, const String& sideText, std::int32_t sideTextLeft,
+                  bool sideTextRightAligned, bool enabled, bool sideTextAsLink,
+                  std::int32_t sideImageIndex);
 
 // The short form: no bitmap.
 void DrawListItem(TControl* control, TRect rect, const String& text, std::uint8_t fitMode,

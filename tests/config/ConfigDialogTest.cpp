@@ -42,7 +42,8 @@ struct ConfigDialog : TempEnvTest {
     hive = Env.ConfigHome() + "/quindle/user.reg";
     list = Env.DataHome() + "/Quindle/Vorlune Screen Saver/FileList.txt";
   }
-  void Write(const std::map<std::string, std::string>& values, const std::vector<std::string>& photos) {
+  void Write(const std::map<std::string, std::string>& values,
+             const std::vector<std::string>& photos) {
     std::string text = "REGEDIT4\r\n\r\n[" + kKey + "]\r\n";
     for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\r\n";
     WriteFileBytes(hive, text + "\r\n");
@@ -63,7 +64,8 @@ struct ConfigDialog : TempEnvTest {
     std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
     std::unique_ptr<Process> dialog;
     if (CanIsolate())
-      dialog = std::make_unique<Process>("/usr/bin/unshare", std::vector<std::string>{"-rn", kProgram, "/c"}, env);
+      dialog = std::make_unique<Process>("/usr/bin/unshare",
+                                         std::vector<std::string>{"-rn", kProgram, "/c"}, env);
     else
       dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
     auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
@@ -94,9 +96,7 @@ struct ConfigDialog : TempEnvTest {
     display.Click();
   }
   WindowGeometry origin;
-  void ExpectEnds(Process& dialog) {
-    EXPECT_EQ(dialog.WaitForExit(20s), 0) << dialog.Output();
-  }
+  void ExpectEnds(Process& dialog) { EXPECT_EQ(dialog.WaitForExit(20s), 0) << dialog.Output(); }
 };
 
 TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
@@ -105,17 +105,35 @@ TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
     std::map<std::string, std::string> expected;
   };
   const Case cases[] = {
-      {{{"UpdateFrequency", "20000"}, {"Speed", "0"}, {"StretchMode", "3"}, {"DisplayInSequence", "True"},
+      {{{"UpdateFrequency", "20000"},
+        {"Speed", "0"},
+        {"StretchMode", "3"},
+        {"DisplayInSequence", "True"},
         {"ShowQuindleInfo", "True"}},
-       {{"UpdateFrequency", "10000"}, {"Speed", "1"}, {"StretchMode", "-1"}, {"DisplayInSequence", "True"},
+       {{"UpdateFrequency", "10000"},
+        {"Speed", "1"},
+        {"StretchMode", "-1"},
+        {"DisplayInSequence", "True"},
         {"ShowQuindleInfo", "True"}}},
-      {{{"UpdateFrequency", "-5"}, {"Speed", "5000"}, {"StretchMode", "2"}, {"DisplayInSequence", "False"},
+      {{{"UpdateFrequency", "-5"},
+        {"Speed", "5000"},
+        {"StretchMode", "2"},
+        {"DisplayInSequence", "False"},
         {"ShowQuindleInfo", "False"}},
-       {{"UpdateFrequency", "0"}, {"Speed", "1000"}, {"StretchMode", "2"}, {"DisplayInSequence", "False"},
+       {{"UpdateFrequency", "0"},
+        {"Speed", "1000"},
+        {"StretchMode", "2"},
+        {"DisplayInSequence", "False"},
         {"ShowQuindleInfo", "False"}}},
-      {{{"UpdateFrequency", "0"}, {"Speed", "250"}, {"StretchMode", "1"}, {"DisplayInSequence", "False"},
+      {{{"UpdateFrequency", "0"},
+        {"Speed", "250"},
+        {"StretchMode", "1"},
+        {"DisplayInSequence", "False"},
         {"ShowQuindleInfo", "True"}},
-       {{"UpdateFrequency", "0"}, {"Speed", "250"}, {"StretchMode", "1"}, {"DisplayInSequence", "False"},
+       {{"UpdateFrequency", "0"},
+        {"Speed", "250"},
+        {"StretchMode", "1"},
+        {"DisplayInSequence", "False"},
         {"ShowQuindleInfo", "True"}}},
   };
   const std::vector<std::string> photos = {"/photos/b.jpg", "/photos/a dir/A.png", "/photos/b.jpg"};
@@ -131,7 +149,10 @@ TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
 }
 
 TEST_F(ConfigDialog, EscapeDiscardsEveryChange) {
-  Write({{"UpdateFrequency", "20000"}, {"Speed", "0"}, {"StretchMode", "3"}, {"DisplayInSequence", "True"},
+  Write({{"UpdateFrequency", "20000"},
+         {"Speed", "0"},
+         {"StretchMode", "3"},
+         {"DisplayInSequence", "True"},
          {"ShowQuindleInfo", "True"}},
         {"/photos/one.jpg", "/photos/two.jpg"});
   const std::string hiveBefore = ReadFileBytes(hive), listBefore = ReadFileBytes(list);

@@ -67,7 +67,8 @@ TEST(ConfigureFormLayout, ComponentsAtTheirBoundsWithTheirTexts) {
   for (const OnPage& p : placed) {
     int height = p.At.Height;
     // A spin edit grows to the least height its font needs.
-    if (auto* spin = dynamic_cast<const TQSpinEdit*>(p.Control)) height = std::max(height, spin->MinimumHeight());
+    if (auto* spin = dynamic_cast<const TQSpinEdit*>(p.Control))
+      height = std::max(height, spin->MinimumHeight());
     ExpectAt(*p.Control, {page.Left + p.At.Left, page.Top + p.At.Top, p.At.Width, height}, p.Name);
   }
   // Labels that grow to their text keep their place.
@@ -95,7 +96,8 @@ TEST(ConfigureFormLayout, ComponentsAtTheirBoundsWithTheirTexts) {
   EXPECT_EQ(form->spnSpeed->MaxValue, 1000);
   EXPECT_EQ(form->spnUpdate->MaxValue, 10000);
   EXPECT_EQ(form->Memo1->Text().substr(0, 28), "QUINDLE VORLUNE SCREEN SAVER");
-  EXPECT_NE(form->Memo1->Text().find("\nC       Change to another image from your image list\n"), String::npos);
+  EXPECT_NE(form->Memo1->Text().find("\nC       Change to another image from your image list\n"),
+            String::npos);
   EXPECT_EQ(form->btnOk->ImageIndex(), 1);
   EXPECT_EQ(form->btnCancel->ImageIndex(), 2);
   EXPECT_EQ(form->ImageList1.Count(), 8);

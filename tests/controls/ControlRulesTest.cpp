@@ -33,9 +33,11 @@ TEST(ButtonLayout, PositionsOfGlyphAndCaption) {
       {L::blGlyphLeft, 40, 21, 16, 16, 40, 13, -1, 4, {-9, 3, 11, 4}},
   };
   for (const Case& c : cases) {
-    TButtonLayoutResult r = CalcButtonLayout(c.cx, c.cy, c.gx, c.gy, c.tx, c.ty, c.layout, c.margin, c.spacing);
-    SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(c.layout) << " margin " << c.margin
-                                    << " spacing " << c.spacing << " gx " << c.gx << " tx " << c.tx);
+    TButtonLayoutResult r =
+        CalcButtonLayout(c.cx, c.cy, c.gx, c.gy, c.tx, c.ty, c.layout, c.margin, c.spacing);
+    SCOPED_TRACE(testing::Message()
+                 << "layout " << static_cast<int>(c.layout) << " margin " << c.margin << " spacing "
+                 << c.spacing << " gx " << c.gx << " tx " << c.tx);
     EXPECT_EQ(r.GlyphX, c.expected.GlyphX);
     EXPECT_EQ(r.GlyphY, c.expected.GlyphY);
     EXPECT_EQ(r.TextX, c.expected.TextX);
@@ -61,10 +63,10 @@ TEST_F(BitBtnRules, KindTableAndTheCustomRuleOnReading) {
   };
   using K = TBitBtnKind;
   const Row table[] = {
-      {K::bkOK, "OK", 1, true, false, 0},        {K::bkCancel, "Cancel", 2, false, true, 1},
-      {K::bkHelp, "Help", 0, false, false, 2},   {K::bkYes, "Yes", 6, true, false, 3},
-      {K::bkNo, "No", 7, false, true, 4},        {K::bkClose, "Close", 1, false, false, 5},
-      {K::bkAbort, "Abort", 3, false, false, 6}, {K::bkRetry, "Retry", 4, false, false, 7},
+      {K::bkOK, "OK", 1, true, false, 0},          {K::bkCancel, "Cancel", 2, false, true, 1},
+      {K::bkHelp, "Help", 0, false, false, 2},     {K::bkYes, "Yes", 6, true, false, 3},
+      {K::bkNo, "No", 7, false, true, 4},          {K::bkClose, "Close", 1, false, false, 5},
+      {K::bkAbort, "Abort", 3, false, false, 6},   {K::bkRetry, "Retry", 4, false, false, 7},
       {K::bkIgnore, "Ignore", 5, false, false, 8}, {K::bkAll, "All", 8, false, false, 9},
   };
   TImageList images(16, 16);
@@ -191,8 +193,9 @@ TEST_F(SpinRules, ClampValue) {
   struct Case {
     int min, max, in, out;
   };
-  const Case cases[] = {{0, 0, -7, -7},       {0, 0, 2147483647, 2147483647}, {5, 5, 1, 1},
-                        {1, 1000, 0, 1},      {1, 1000, 5000, 1000},          {1, 1000, 500, 500},
+  const Case cases[] = {{0, 0, -7, -7},        {0, 0, 2147483647, 2147483647},
+                        {5, 5, 1, 1},          {1, 1000, 0, 1},
+                        {1, 1000, 5000, 1000}, {1, 1000, 500, 500},
                         {1, 1000, 1000, 1000}, {-10, -1, 0, -1}};
   for (const Case& c : cases) {
     spin.MinValue = c.min;
@@ -208,9 +211,9 @@ TEST_F(SpinRules, ValueReadsEveryTextForm) {
   spin.ZeroText = "Off";
   const std::pair<const char*, int> cases[] = {
       {"5000", 5000},  // reading never clamps
-      {"  42", 42},     {"-3", -3},   {"+8", 8},     {"$1F", 31},   {"x10", 16},
-      {"0X10", 16},     {"off", 0},   {"OFF", 0},    {"Off", 0},    {"", 1},
-      {"42 ", 1},       {"4.5", 1},   {"abc", 1},    {"2147483648", 1}, {"-2147483648", -2147483647 - 1},
+      {"  42", 42},   {"-3", -3}, {"+8", 8},  {"$1F", 31},       {"x10", 16},
+      {"0X10", 16},   {"off", 0}, {"OFF", 0}, {"Off", 0},        {"", 1},
+      {"42 ", 1},     {"4.5", 1}, {"abc", 1}, {"2147483648", 1}, {"-2147483648", -2147483647 - 1},
   };
   for (auto [text, value] : cases) {
     spin.Text(text);
@@ -249,10 +252,12 @@ TEST_F(SpinRules, CharAllowed) {
   // Columns: EditorEnabled with no ZeroText; with ZeroText "Off"; and
   // EditorEnabled false with "Off".
   const Case cases[] = {
-      {'5', true, true, true, false},  {'+', true, true, true, false},  {'-', true, true, true, false},
-      {'.', true, true, true, false},  {'a', false, false, false, false}, {'O', false, false, true, false},
-      {'o', false, false, false, false}, {'\r', false, false, false, false}, {'\b', true, true, true, false},
-      {'\x16', true, true, true, true}, {' ', false, false, false, false},
+      {'5', true, true, true, false},    {'+', true, true, true, false},
+      {'-', true, true, true, false},    {'.', true, true, true, false},
+      {'a', false, false, false, false}, {'O', false, false, true, false},
+      {'o', false, false, false, false}, {'\r', false, false, false, false},
+      {'\b', true, true, true, false},   {'\x16', true, true, true, true},
+      {' ', false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key));

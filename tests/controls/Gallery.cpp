@@ -81,16 +81,17 @@ class TGalleryForm : public TForm {
     FControls.push_back(std::move(link));
 
     Heading(8, 230, "DrawListItem: list box, disabled list box, file list box, combo boxes");
-    const std::vector<String> photos = {"/home/ann/Pictures/Panoramas/Lake at dawn.jpg",
-                                        "/home/ann/Pictures/Panoramas/City skyline from the harbour at night.png",
-                                        "/home/ann/Pictures/Panoramas/Dunes.gif",
-                                        "/media/usb/DCIM/100CANON/IMG_0042.JPG"};
+    const std::vector<String> photos = {
+        "/home/ann/Pictures/Panoramas/Lake at dawn.jpg",
+        "/home/ann/Pictures/Panoramas/City skyline from the harbour at night.png",
+        "/home/ann/Pictures/Panoramas/Dunes.gif", "/media/usb/DCIM/100CANON/IMG_0042.JPG"};
     TListBox* list = List<TListBox>(8, 248, 250, 90, photos, true);
     list->ItemIndex(1);
     TListBox* disabled = List<TListBox>(266, 248, 170, 90, photos, true);
     disabled->ItemIndex(0);
     disabled->Enabled(false);
-    TFileListBox* files = List<TFileListBox>(444, 248, 180, 90, {"readme.txt", "photo.jpg", "notes.odt"}, false);
+    TFileListBox* files =
+        List<TFileListBox>(444, 248, 180, 90, {"readme.txt", "photo.jpg", "notes.odt"}, false);
     files->ItemIndex(2);
 
     auto combo = std::make_unique<TComboBox>(this);
@@ -101,8 +102,8 @@ class TGalleryForm : public TForm {
     combo->Style(TComboBoxStyle::csOwnerDrawFixed);
     combo->OnDrawItem = [this](TObject* control, int index, TRect rect, TOwnerDrawState) {
       auto* box = static_cast<TComboBox*>(control);
-      DrawListItem(box, rect, box->Items()[static_cast<size_t>(index)], tfNone, &FImages, giPhoto, -1, -1,
-                   -1, -1, "side", -1, true, true, true, -1);
+      DrawListItem(box, rect, box->Items()[static_cast<size_t>(index)], tfNone, &FImages, giPhoto,
+                   -1, -1, -1, -1, "side", -1, true, true, true, -1);
     };
     TComboBox* comboDisabled = Combo(216, 350, {"Quality", "Fast"});
     comboDisabled->Enabled(false);
@@ -153,8 +154,9 @@ class TGalleryForm : public TForm {
     list->ItemHeight(16);
     T* raw = list.get();
     list->OnDrawItem = [this, raw, glyphs](TObject*, int index, TRect rect, TOwnerDrawState) {
-      DrawListItem(raw, rect, raw->Items()[static_cast<size_t>(index)], tfPath, glyphs ? &FImages : nullptr,
-                   glyphs ? giPhoto : -1, -1, -1, -1, -1, "", 100, false, true, false, -1);
+      DrawListItem(raw, rect, raw->Items()[static_cast<size_t>(index)], tfPath,
+                   glyphs ? &FImages : nullptr, glyphs ? giPhoto : -1, -1, -1, -1, -1, "", 100,
+                   false, true, false, -1);
     };
     FControls.push_back(std::move(list));
     return raw;

@@ -80,7 +80,8 @@ struct Painting : ::testing::Test {
     AddBlock(images);
   }
   // The area once the screen shows what pred wants.
-  test::Screenshot Shot(int x, int y, int w, int h, const std::function<bool(const test::Screenshot&)>& pred) {
+  test::Screenshot Shot(int x, int y, int w, int h,
+                        const std::function<bool(const test::Screenshot&)>& pred) {
     test::Screenshot shot;
     bool ok = test::PumpUntil([&] {
       shot = test::TestDisplay().Capture(x, y, w, h);
@@ -116,7 +117,8 @@ TEST_F(Painting, ButtonPlacesGlyphAndCaptionForEachLayout) {
     button.SetBounds(10, 10, c.width, c.height);
     button.Layout(c.layout);
     // Unthemed, not the active button: the content is inside the 2-pixel frame.
-    TButtonLayoutResult at = CalcButtonLayout(c.width - 4, c.height - 4, 16, 16, tx, ty, c.layout, -1, 4);
+    TButtonLayoutResult at =
+        CalcButtonLayout(c.width - 4, c.height - 4, 16, 16, tx, ty, c.layout, -1, 4);
     const int glyphX = 2 + at.GlyphX + 2, glyphY = 2 + at.GlyphY + 2;
     test::Screenshot shot = Shot(10, 10, c.width, c.height, [&](const test::Screenshot& s) {
       Box b = Find(s, kBlock);
@@ -154,7 +156,8 @@ TEST_F(Painting, ButtonDisabledDefaultAndFocusedLooks) {
   other.SetBounds(10, 50, 91, 25);
   form->Show();
   // Enabled, not default: no black frame at the corner.
-  test::Screenshot shot = Shot(10, 10, 91, 25, [](const test::Screenshot& s) { return Find(s, kBlock).Any(); });
+  test::Screenshot shot =
+      Shot(10, 10, 91, 25, [](const test::Screenshot& s) { return Find(s, kBlock).Any(); });
   EXPECT_NE(shot.Pixel(0, 0), kBlack);
 
   button.Enabled(false);
@@ -186,7 +189,8 @@ TEST_F(Painting, ButtonDisabledDefaultAndFocusedLooks) {
   EXPECT_EQ(shot.Pixel(4, 4), kFace) << "no focus rectangle without the focus";
 
   button.SetFocus();
-  shot = Shot(10, 10, 91, 25, [](const test::Screenshot& s) { return s.Pixel(4, 4) == kFocusOnFace; });
+  shot =
+      Shot(10, 10, 91, 25, [](const test::Screenshot& s) { return s.Pixel(4, 4) == kFocusOnFace; });
   EXPECT_EQ(shot.Pixel(5, 4), kFace) << "every other pixel";
   EXPECT_EQ(shot.Pixel(6, 4), kFocusOnFace);
 
@@ -222,8 +226,8 @@ struct ListItems : Painting {
     list->OnDrawItem = [this](TObject*, int index, TRect rect, TOwnerDrawState) {
       ++draws;
       DrawListItem(list.get(), rect, list->Items()[static_cast<size_t>(index)], tfPath, &images,
-                   static_cast<std::int16_t>(args.imageIndex), -1, -1, -1, -1, args.side, args.sideLeft,
-                   args.rightAligned, args.enabled, args.asLink, args.sideImage);
+                   static_cast<std::int16_t>(args.imageIndex), -1, -1, -1, -1, args.side,
+                   args.sideLeft, args.rightAligned, args.enabled, args.asLink, args.sideImage);
     };
     form->Show();
   }
@@ -261,7 +265,8 @@ TEST_F(ListItems, SideTextRightAlignedAndTheSideImage) {
   const int w = list->ItemRect(0).Right, sw = measure.TextWidth("link") + 3;
   // The underline runs the text's width: it ends at W - 4 - SW + width - 1.
   const int end = w - 4 - sw + (sw - 3) - 1;
-  test::Screenshot row = Row([&](const test::Screenshot& s) { return Find(s, kLinkBlue).right == end; });
+  test::Screenshot row =
+      Row([&](const test::Screenshot& s) { return Find(s, kLinkBlue).right == end; });
   EXPECT_EQ(Find(row, kLinkBlue).right, end);
 
   // 9999 keeps the image's room but draws nothing there.
@@ -279,7 +284,8 @@ TEST_F(ListItems, SideTextRightAlignedAndTheSideImage) {
 TEST_F(ListItems, DisabledListBoxDrawsGreyOnTheWindowColourEvenWhenSelected) {
   Open();
   list->ItemIndex(0);
-  test::Screenshot row = Row([](const test::Screenshot& s) { return s.Pixel(240, 8) == kHighlight; });
+  test::Screenshot row =
+      Row([](const test::Screenshot& s) { return s.Pixel(240, 8) == kHighlight; });
   list->Enabled(false);
   row = Row([](const test::Screenshot& s) { return s.Pixel(240, 8) == kWhite; });
   EXPECT_TRUE(Find(row, kShadow).Any()) << "grey text";
@@ -289,7 +295,9 @@ TEST_F(ListItems, DisabledListBoxDrawsGreyOnTheWindowColourEvenWhenSelected) {
   // Enabled false from the caller greys an enabled control as well.
   list->Enabled(true);
   args.enabled = false;
-  row = Row([](const test::Screenshot& s) { return !Find(s, kBlock).Any() && s.Pixel(240, 8) == kWhite; });
+  row = Row([](const test::Screenshot& s) {
+    return !Find(s, kBlock).Any() && s.Pixel(240, 8) == kWhite;
+  });
   EXPECT_TRUE(Find(row, kShadow).Any());
 }
 
@@ -301,12 +309,13 @@ TEST_F(Painting, DisabledComboBoxKeepsItsBackgroundBehindTheGlyph) {
   combo.ItemIndex(0);
   combo.Style(TComboBoxStyle::csOwnerDrawFixed);
   combo.OnDrawItem = [&](TObject*, int index, TRect rect, TOwnerDrawState) {
-    DrawListItem(&combo, rect, combo.Items()[static_cast<size_t>(index)], tfNone, &images, 0, -1, -1, -1, -1,
-                 "", -1, false, true, false, -1);
+    DrawListItem(&combo, rect, combo.Items()[static_cast<size_t>(index)], tfNone, &images, 0, -1,
+                 -1, -1, -1, "", -1, false, true, false, -1);
   };
   combo.Enabled(false);
   form->Show();
-  test::Screenshot shot = Shot(10, 10, 200, 21, [](const test::Screenshot& s) { return Find(s, kShadow).Any(); });
+  test::Screenshot shot =
+      Shot(10, 10, 200, 21, [](const test::Screenshot& s) { return Find(s, kShadow).Any(); });
   // Right of the text, inside the field: the face colour the control gave.
   EXPECT_EQ(shot.Pixel(170, 10), kFace);
   // The text's own background is the window colour.
@@ -318,7 +327,8 @@ TEST_F(ListItems, UnsupportedControlAndFallBackToPlainDrawing) {
   Open();
   TLabel label(form);
   try {
-    DrawListItem(&label, {0, 0, 10, 10}, "x", tfNone, &images, 0, -1, -1, -1, -1, "", -1, false, true, false, -1);
+    DrawListItem(&label, {0, 0, 10, 10}, "x", tfNone, &images, 0, -1, -1, -1, -1, "", -1, false,
+                 true, false, -1);
     ADD_FAILURE() << "no error";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Unsupported Control Type");
@@ -326,11 +336,12 @@ TEST_F(ListItems, UnsupportedControlAndFallBackToPlainDrawing) {
   ASSERT_EQ(list->Style(), TListBoxStyle::lbOwnerDrawFixed);
   // Outside the paint cycle the canvas does not draw: the error stays
   // inside, and the list draws plainly for good.
-  EXPECT_NO_THROW(DrawListItem(list.get(), {0, 0, 100, 16}, "x", tfNone, &images, 0, -1, -1, -1, -1, "", -1,
-                               false, true, false, -1));
+  EXPECT_NO_THROW(DrawListItem(list.get(), {0, 0, 100, 16}, "x", tfNone, &images, 0, -1, -1, -1, -1,
+                               "", -1, false, true, false, -1));
   EXPECT_EQ(list->Style(), TListBoxStyle::lbStandard);
   int before = draws;
-  test::Screenshot row = Row([](const test::Screenshot& s) { return !Find(s, kBlock).Any() && FindDark(s).Any(); });
+  test::Screenshot row =
+      Row([](const test::Screenshot& s) { return !Find(s, kBlock).Any() && FindDark(s).Any(); });
   EXPECT_EQ(draws, before) << "the handler is not called any more";
   EXPECT_LE(FindDark(row).left, 2 + 3) << "plain text at the left edge";
 }

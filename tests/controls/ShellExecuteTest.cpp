@@ -37,7 +37,8 @@ struct ShellExecuteTest : ::testing::Test {
     env.SetVariable("PATH", bin + ":/usr/bin:/bin");
   }
   std::string Received() {
-    EXPECT_TRUE(test::WaitUntil([&] { return access(record.c_str(), F_OK) == 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test::WaitUntil([&] { return access(record.c_str(), F_OK) == 0; },
+                                std::chrono::seconds(10)));
     std::string got = ReadAll(record);
     unlink(record.c_str());
     return got;

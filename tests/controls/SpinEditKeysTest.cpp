@@ -19,10 +19,9 @@ class BellCounter {
  public:
   BellCounter() {
     int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
-    FDisplay = XkbOpenDisplay(const_cast<char*>(test::PrivateServer().DisplayName().c_str()), &FEvent,
-                              &error, &major, &minor, &opcode);
-    if (FDisplay)
-      XkbSelectEvents(FDisplay, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    FDisplay = XkbOpenDisplay(const_cast<char*>(test::PrivateServer().DisplayName().c_str()),
+                              &FEvent, &error, &major, &minor, &opcode);
+    if (FDisplay) XkbSelectEvents(FDisplay, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     if (FDisplay) XSync(FDisplay, False);
   }
   ~BellCounter() {
@@ -188,7 +187,8 @@ TEST_F(SpinKeys, ArrowButtonMovesTheFocusInFirst) {
   test::Xdotool({"click", "1"});
   ASSERT_TRUE(test::PumpUntil([&] { return spin->Text() == "11"; }));
   EXPECT_TRUE(spin->Focused());
-  test::TestDisplay().MovePointer(arrows.Left() + arrows.Width() / 2, arrows.Top() + arrows.Height() - 3);
+  test::TestDisplay().MovePointer(arrows.Left() + arrows.Width() / 2,
+                                  arrows.Top() + arrows.Height() - 3);
   test::Xdotool({"click", "1"});
   ASSERT_TRUE(test::PumpUntil([&] { return spin->Text() == "10"; }));
   // Disabled: the arrows go with the field.

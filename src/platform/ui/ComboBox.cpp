@@ -24,13 +24,16 @@ struct ComboImpl : TControl::Impl {
   TCanvas Canvas;
 };
 
-ComboImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) { return static_cast<ComboImpl&>(*impl); }
+ComboImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<ComboImpl&>(*impl);
+}
 
 // The closed combo box: a sunken field with the chosen entry and the
 // drop-down button at its right.
 class ComboWidget : public Fl_Widget {
  public:
-  ComboWidget(TComboBox& owner, ComboImpl& impl) : Fl_Widget(0, 0, 145, 21), FOwner(owner), FImpl(impl) {}
+  ComboWidget(TComboBox& owner, ComboImpl& impl)
+      : Fl_Widget(0, 0, 145, 21), FOwner(owner), FImpl(impl) {}
 
   void draw() override {
     if (w() <= 0 || h() <= 0) return;
@@ -53,7 +56,8 @@ class ComboWidget : public Fl_Widget {
     // The field's entry, as a list draws it, inset by one pixel.
     TRect field{1, 1, outer.Right - kButtonWidth - outer.Left - 1, outer.Bottom - outer.Top - 1};
     int fieldLeft = outer.Left, fieldTop = outer.Top;
-    FImpl.Canvas.SetTarget(ui::SurfaceTarget(fieldLeft, fieldTop, field.Right + 1, field.Bottom + 1));
+    FImpl.Canvas.SetTarget(
+        ui::SurfaceTarget(fieldLeft, fieldTop, field.Right + 1, field.Bottom + 1));
     bool focused = Fl::focus() == this;
     TOwnerDrawState state = odComboBoxEdit;
     if (!enabled) state |= odDisabled;
@@ -72,7 +76,8 @@ class ComboWidget : public Fl_Widget {
       if (!enabled) canvas.Font.Color = clGrayText;
       canvas.FillRect(field);
       String text = FOwner.Text();
-      canvas.TextOut(field.Left + 2, field.Top + (field.Bottom - field.Top - canvas.TextHeight(text)) / 2, text);
+      canvas.TextOut(field.Left + 2,
+                     field.Top + (field.Bottom - field.Top - canvas.TextHeight(text)) / 2, text);
     }
     if (focused) ui::Guard([&] { canvas.DrawFocusRect(field); });
     FImpl.Canvas.SetTarget(nullptr);
@@ -88,7 +93,9 @@ class ComboWidget : public Fl_Widget {
         FOwner.DropDown();
         return 1;
       case FL_FOCUS:
-      case FL_UNFOCUS: redraw(); return 1;
+      case FL_UNFOCUS:
+        redraw();
+        return 1;
       case FL_KEYBOARD: {
         int count = static_cast<int>(FImpl.Items.size());
         int index = FImpl.ItemIndex;
@@ -98,16 +105,26 @@ class ComboWidget : public Fl_Widget {
           return 1;
         }
         switch (key) {
-          case FL_Up: index = std::max(0, index - 1); break;
-          case FL_Down: index = std::min(count - 1, index + 1); break;
-          case FL_Home: index = 0; break;
-          case FL_End: index = count - 1; break;
-          default: return 0;
+          case FL_Up:
+            index = std::max(0, index - 1);
+            break;
+          case FL_Down:
+            index = std::min(count - 1, index + 1);
+            break;
+          case FL_Home:
+            index = 0;
+            break;
+          case FL_End:
+            index = count - 1;
+            break;
+          default:
+            return 0;
         }
         if (count > 0) Choose(index);
         return 1;
       }
-      default: return Fl_Widget::handle(event);
+      default:
+        return Fl_Widget::handle(event);
     }
   }
 
@@ -177,8 +194,10 @@ void TComboBox::DropDown() {
   }
   menu.back() = Fl_Menu_Item{};
   Fl_Widget* widget = FImpl->Widget;
-  const Fl_Menu_Item* current = impl.ItemIndex >= 0 ? &menu[static_cast<size_t>(impl.ItemIndex)] : nullptr;
-  const Fl_Menu_Item* chosen = menu.front().pulldown(widget->x(), widget->y(), widget->w(), widget->h(), current);
+  const Fl_Menu_Item* current =
+      impl.ItemIndex >= 0 ? &menu[static_cast<size_t>(impl.ItemIndex)] : nullptr;
+  const Fl_Menu_Item* chosen =
+      menu.front().pulldown(widget->x(), widget->y(), widget->w(), widget->h(), current);
   if (chosen) ComboBoxAccess::Choose(*this, static_cast<int>(chosen - menu.data()));
 }
 

@@ -28,7 +28,8 @@ void TControl::ShowHint(bool show) {
 
 bool TControl::CanFocus() const {
   Fl_Widget* widget = FImpl->FocusWidget();
-  return FImpl->Form != this && widget->visible_r() && widget->active_r() && widget->visible_focus();
+  return FImpl->Form != this && widget->visible_r() && widget->active_r() &&
+         widget->visible_focus();
 }
 
 bool TControl::Focused() const {

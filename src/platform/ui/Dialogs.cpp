@@ -42,7 +42,8 @@ bool TOpenImageEnDialog::Execute() {
       // Both cases: the file system tells them apart.
       String upper = one;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (!one.empty()) braces += (braces.empty() ? "" : ",") + one + (upper != one ? "," + upper : "");
+      if (!one.empty())
+        braces += (braces.empty() ? "" : ",") + one + (upper != one ? "," + upper : "");
       start = end + 1;
     }
     filter += entry.Text + "\t{" + braces + "}\n";
@@ -93,7 +94,8 @@ bool SetForegroundWindow(HWND window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) return false;
     XRaiseWindow(display, window);
-    if (attributes.map_state == IsViewable) XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    if (attributes.map_state == IsViewable)
+      XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     return true;
   });

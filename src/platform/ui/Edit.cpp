@@ -44,15 +44,18 @@ class EditInput : public Fl_Input {
   EditInput(TCustomEdit& edit) : Fl_Input(2, 2, 10, 10), FEdit(edit) {
     box(FL_FLAT_BOX);
     when(FL_WHEN_CHANGED);
-    callback([](Fl_Widget*, void* self) {
-      auto* edit = static_cast<TCustomEdit*>(self);
-      if (edit->OnChange) ui::Guard([edit] { edit->OnChange(edit); });
-    }, &edit);
+    callback(
+        [](Fl_Widget*, void* self) {
+          auto* edit = static_cast<TCustomEdit*>(self);
+          if (edit->OnChange) ui::Guard([edit] { edit->OnChange(edit); });
+        },
+        &edit);
   }
 
   int handle(int event) override {
     switch (event) {
-      case FL_KEYBOARD: return Key();
+      case FL_KEYBOARD:
+        return Key();
       case FL_PASTE:
         if (!EditAccess::PasteAllowed(FEdit)) return 1;
         return Fl_Input::handle(event);
@@ -68,7 +71,8 @@ class EditInput : public Fl_Input {
         ui::Guard([this] { EditAccess::Exit(FEdit); });
         return result;
       }
-      default: return Fl_Input::handle(event);
+      default:
+        return Fl_Input::handle(event);
     }
   }
 
@@ -98,16 +102,21 @@ class EditInput : public Fl_Input {
     }
     // Clipboard keys go through the gates.
     bool ctrl = shift & ssCtrl;
-    if ((ctrl && (fltkKey == 'x' || fltkKey == 'X')) || ((shift & ssShift) && fltkKey == FL_Delete)) {
+    if ((ctrl && (fltkKey == 'x' || fltkKey == 'X')) ||
+        ((shift & ssShift) && fltkKey == FL_Delete)) {
       if (!EditAccess::CutAllowed(FEdit)) return 1;
       return Fl_Input::handle(FL_KEYBOARD);
     }
     if (fltkKey == FL_Up || fltkKey == FL_Down) return 1;  // a single line: nothing to move to
     char ch = 0;
-    if (fltkKey == FL_BackSpace) ch = 8;
-    else if (fltkKey == FL_Enter || fltkKey == FL_KP_Enter) ch = 13;
-    else if (fltkKey == FL_Escape) ch = 27;
-    else if (Fl::event_length() == 1) ch = Fl::event_text()[0];
+    if (fltkKey == FL_BackSpace)
+      ch = 8;
+    else if (fltkKey == FL_Enter || fltkKey == FL_KP_Enter)
+      ch = 13;
+    else if (fltkKey == FL_Escape)
+      ch = 27;
+    else if (Fl::event_length() == 1)
+      ch = Fl::event_text()[0];
     if (!ch) return Fl_Input::handle(FL_KEYBOARD);
     char original = ch;
     bool ok = ui::Guard([&] { EditAccess::KeyPressed(FEdit, ch); });
@@ -157,7 +166,9 @@ struct EditImpl : TControl::Impl {
   int RightInset = 0;
 };
 
-EditImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) { return static_cast<EditImpl&>(*impl); }
+EditImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<EditImpl&>(*impl);
+}
 
 }  // namespace
 
@@ -208,9 +219,7 @@ void TCustomEdit::TextAreaRightInset(int pixels) {
   FImpl->Widget->redraw();
 }
 
-void TCustomEdit::AddChild(TControl& child) {
-  ImplOf(FImpl).Frame->add(child.Internals().Widget);
-}
+void TCustomEdit::AddChild(TControl& child) { ImplOf(FImpl).Frame->add(child.Internals().Widget); }
 
 void TCustomEdit::PasteFromClipboard() {
   if (PasteAllowed()) Fl::paste(*ImplOf(FImpl).Input, 1);

@@ -14,18 +14,30 @@ TColor ColorToRGB(TColor color) {
   if ((color & 0xFF000000) != clSystemColor) return color & 0xFFFFFF;
   // The classic scheme's defaults.
   switch (color & 0xFF) {
-    case 5: return RGB(255, 255, 255);   // window
-    case 6: return RGB(0, 0, 0);         // window frame
-    case 8: return RGB(0, 0, 0);         // window text
-    case 13: return RGB(10, 36, 106);    // highlight
-    case 14: return RGB(255, 255, 255);  // highlight text
-    case 15: return RGB(212, 208, 200);  // button face
-    case 16: return RGB(128, 128, 128);  // button shadow
-    case 17: return RGB(128, 128, 128);  // grey text
-    case 18: return RGB(0, 0, 0);        // button text
-    case 20: return RGB(255, 255, 255);  // button highlight
-    case 21: return RGB(64, 64, 64);     // 3-D dark shadow
-    default: return RGB(0, 0, 0);
+    case 5:
+      return RGB(255, 255, 255);  // window
+    case 6:
+      return RGB(0, 0, 0);  // window frame
+    case 8:
+      return RGB(0, 0, 0);  // window text
+    case 13:
+      return RGB(10, 36, 106);  // highlight
+    case 14:
+      return RGB(255, 255, 255);  // highlight text
+    case 15:
+      return RGB(212, 208, 200);  // button face
+    case 16:
+      return RGB(128, 128, 128);  // button shadow
+    case 17:
+      return RGB(128, 128, 128);  // grey text
+    case 18:
+      return RGB(0, 0, 0);  // button text
+    case 20:
+      return RGB(255, 255, 255);  // button highlight
+    case 21:
+      return RGB(64, 64, 64);  // 3-D dark shadow
+    default:
+      return RGB(0, 0, 0);
   }
 }
 
@@ -180,11 +192,13 @@ void TCanvas::DrawFocusRect(const TRect& r) {
   // Every other pixel along the frame, starting at the top-left corner.
   for (int x = r.Left; x < r.Right; ++x) {
     if ((x - r.Left) % 2 == 0) t.Invert(x, r.Top);
-    if ((x - r.Left + r.Bottom - 1 - r.Top) % 2 == 0 && r.Bottom - 1 > r.Top) t.Invert(x, r.Bottom - 1);
+    if ((x - r.Left + r.Bottom - 1 - r.Top) % 2 == 0 && r.Bottom - 1 > r.Top)
+      t.Invert(x, r.Bottom - 1);
   }
   for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
     if ((y - r.Top) % 2 == 0) t.Invert(r.Left, y);
-    if ((r.Right - 1 - r.Left + y - r.Top) % 2 == 0 && r.Right - 1 > r.Left) t.Invert(r.Right - 1, y);
+    if ((r.Right - 1 - r.Left + y - r.Top) % 2 == 0 && r.Right - 1 > r.Left)
+      t.Invert(r.Right - 1, y);
   }
 }
 
@@ -231,7 +245,9 @@ void TCanvas::DrawButtonFrame(TRect& r, bool pushed) {
   r.Bottom -= 2;
 }
 
-void TCanvas::SetPixel(int x, int y, TColor color) { Need(FTarget).Fill(x, y, 1, 1, ColorToRGB(color)); }
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  Need(FTarget).Fill(x, y, 1, 1, ColorToRGB(color));
+}
 
 // ---- TBitmap
 
@@ -241,7 +257,8 @@ TBitmap::TBitmap(int width, int height) {
   SetSize(width, height);
 }
 TBitmap::~TBitmap() = default;
-TBitmap::TBitmap(const TBitmap& other) : FWidth(other.FWidth), FHeight(other.FHeight), FPixels(other.FPixels) {
+TBitmap::TBitmap(const TBitmap& other)
+    : FWidth(other.FWidth), FHeight(other.FHeight), FPixels(other.FPixels) {
   BindCanvas();
 }
 TBitmap& TBitmap::operator=(const TBitmap& other) {
@@ -262,7 +279,8 @@ void TBitmap::SetSize(int width, int height) {
   if (static_cast<long long>(width) * height > (1LL << 26)) throw Exception("Bitmap too large");
   std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 3, 0xFF);
   for (int y = 0; y < std::min(height, FHeight); ++y)
-    std::copy_n(Row(y), std::min(width, FWidth) * 3, pixels.data() + static_cast<size_t>(y) * width * 3);
+    std::copy_n(Row(y), std::min(width, FWidth) * 3,
+                pixels.data() + static_cast<size_t>(y) * width * 3);
   FPixels = std::move(pixels);
   FWidth = width;
   FHeight = height;

@@ -126,7 +126,9 @@ class TBitmap {
   // The colour that stands for transparent: the bottom-left pixel.
   TColor TransparentColor() const;
   TCanvas& Canvas();
-  const std::uint8_t* Row(int y) const { return FPixels.data() + static_cast<size_t>(y) * FWidth * 3; }
+  const std::uint8_t* Row(int y) const {
+    return FPixels.data() + static_cast<size_t>(y) * FWidth * 3;
+  }
 
  private:
   void BindCanvas();

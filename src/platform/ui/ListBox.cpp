@@ -36,17 +36,21 @@ class ListWidget : public Fl_Group {
       : Fl_Group(0, 0, 121, 97), FOwner(owner), FImpl(impl) {
     FScroll = new Fl_Scrollbar(0, 0, kScrollWidth, 10);
     FScroll->type(FL_VERTICAL);
-    FScroll->callback([](Fl_Widget* w, void* self) {
-      auto* list = static_cast<ListWidget*>(self);
-      list->FImpl.TopIndex = static_cast<Fl_Scrollbar*>(w)->value();
-      list->redraw();
-    }, this);
+    FScroll->callback(
+        [](Fl_Widget* w, void* self) {
+          auto* list = static_cast<ListWidget*>(self);
+          list->FImpl.TopIndex = static_cast<Fl_Scrollbar*>(w)->value();
+          list->redraw();
+        },
+        this);
     end();
     resizable(nullptr);
     box(FL_NO_BOX);
   }
 
-  int ClientWidth() const { return std::max(0, w() - 2 * kBorder - (FScroll->visible() ? kScrollWidth : 0)); }
+  int ClientWidth() const {
+    return std::max(0, w() - 2 * kBorder - (FScroll->visible() ? kScrollWidth : 0));
+  }
   int ClientHeight() const { return std::max(0, h() - 2 * kBorder); }
   int Rows() const { return std::max(1, ClientHeight() / std::max(1, FImpl.ItemHeight)); }
 
@@ -55,8 +59,12 @@ class ListWidget : public Fl_Group {
     FImpl.ItemIndex = std::min(FImpl.ItemIndex, count - 1);
     int maxTop = std::max(0, count - Rows());
     FImpl.TopIndex = std::clamp(FImpl.TopIndex, 0, maxTop);
-    if (count > Rows()) FScroll->show(); else FScroll->hide();
-    FScroll->resize(x() + w() - kBorder - kScrollWidth, y() + kBorder, kScrollWidth, ClientHeight());
+    if (count > Rows())
+      FScroll->show();
+    else
+      FScroll->hide();
+    FScroll->resize(x() + w() - kBorder - kScrollWidth, y() + kBorder, kScrollWidth,
+                    ClientHeight());
     FScroll->value(FImpl.TopIndex, Rows(), 0, std::max(count, Rows()));
     FScroll->linesize(1);
     redraw();
@@ -111,7 +119,8 @@ class ListWidget : public Fl_Group {
       if (state & odDisabled) canvas.Font.Color = clGrayText;
       canvas.FillRect(rect);
       const String& text = FImpl.Items[static_cast<size_t>(index)];
-      canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(text)) / 2, text);
+      canvas.TextOut(rect.Left + 2,
+                     rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(text)) / 2, text);
     }
     if (state & odFocused) ui::Guard([&] { canvas.DrawFocusRect(rect); });
   }
@@ -136,23 +145,39 @@ class ListWidget : public Fl_Group {
         Update();
         return 1;
       case FL_FOCUS:
-      case FL_UNFOCUS: redraw(); return 1;
+      case FL_UNFOCUS:
+        redraw();
+        return 1;
       case FL_KEYBOARD: {
         int count = static_cast<int>(FImpl.Items.size());
         int index = FImpl.ItemIndex;
         switch (Fl::event_key()) {
-          case FL_Up: index = std::max(0, index - 1); break;
-          case FL_Down: index = std::min(count - 1, index + 1); break;
-          case FL_Home: index = 0; break;
-          case FL_End: index = count - 1; break;
-          case FL_Page_Up: index = std::max(0, index - Rows() + 1); break;
-          case FL_Page_Down: index = std::min(count - 1, index + Rows() - 1); break;
-          default: return Fl_Group::handle(event);
+          case FL_Up:
+            index = std::max(0, index - 1);
+            break;
+          case FL_Down:
+            index = std::min(count - 1, index + 1);
+            break;
+          case FL_Home:
+            index = 0;
+            break;
+          case FL_End:
+            index = count - 1;
+            break;
+          case FL_Page_Up:
+            index = std::max(0, index - Rows() + 1);
+            break;
+          case FL_Page_Down:
+            index = std::min(count - 1, index + Rows() - 1);
+            break;
+          default:
+            return Fl_Group::handle(event);
         }
         if (count > 0) Select(index);
         return 1;
       }
-      default: return Fl_Group::handle(event);
+      default:
+        return Fl_Group::handle(event);
     }
   }
 
@@ -180,7 +205,9 @@ ListImpl::ListImpl(TCustomListBox* owner, TForm* form) : TControl::Impl(owner, f
   Font = TFont{"MS Sans Serif", 11, false, clBlack};
 }
 
-ListImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) { return static_cast<ListImpl&>(*impl); }
+ListImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<ListImpl&>(*impl);
+}
 
 }  // namespace
 

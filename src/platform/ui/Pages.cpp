@@ -72,7 +72,8 @@ struct MemoImpl : TControl::Impl {
 struct PageImpl;
 class PageWidget : public Fl_Widget {
  public:
-  PageWidget(TPageControl& owner, PageImpl& impl) : Fl_Widget(0, 0, 289, 193), FOwner(owner), FImpl(impl) {}
+  PageWidget(TPageControl& owner, PageImpl& impl)
+      : Fl_Widget(0, 0, 289, 193), FOwner(owner), FImpl(impl) {}
   void draw() override;
   int handle(int event) override;
 
@@ -111,7 +112,8 @@ void PageWidget::draw() {
   canvas.Font = TCanvasFont{font.Name, font.Height, clBtnText, font.Bold, false};
   for (int i = 0; i < static_cast<int>(FImpl.Pages.size()); ++i) {
     bool active = i == FImpl.Active;
-    int left = i * FOwner.TabWidth + (active ? 0 : 2), right = (i + 1) * FOwner.TabWidth + (active ? 2 : 0);
+    int left = i * FOwner.TabWidth + (active ? 0 : 2),
+        right = (i + 1) * FOwner.TabWidth + (active ? 2 : 0);
     int top = active ? 0 : 2;
     canvas.BrushColor = clBtnFace;
     canvas.FillRect({left, top, right, kTabHeight - (active ? 0 : 2)});
@@ -126,7 +128,8 @@ void PageWidget::draw() {
     int tw = canvas.TextWidth(caption), th = canvas.TextHeight(caption);
     int tx = left + (right - left - tw) / 2, ty = top + (kTabHeight - 2 - top - th) / 2 + 1;
     canvas.TextOutTransparent(tx, ty, caption);
-    if (active && Fl::focus() == this) canvas.DrawFocusRect({tx - 2, ty - 1, tx + tw + 2, ty + th + 1});
+    if (active && Fl::focus() == this)
+      canvas.DrawFocusRect({tx - 2, ty - 1, tx + tw + 2, ty + th + 1});
   }
 }
 
@@ -142,20 +145,28 @@ int PageWidget::handle(int event) {
       return 1;
     }
     case FL_FOCUS:
-    case FL_UNFOCUS: redraw(); return 1;
+    case FL_UNFOCUS:
+      redraw();
+      return 1;
     case FL_KEYBOARD: {
       int count = static_cast<int>(FImpl.Pages.size());
       if (count == 0) return 0;
-      if (Fl::event_key() == FL_Left) FOwner.ActivePageIndex((FImpl.Active + count - 1) % count);
-      else if (Fl::event_key() == FL_Right) FOwner.ActivePageIndex((FImpl.Active + 1) % count);
-      else return 0;
+      if (Fl::event_key() == FL_Left)
+        FOwner.ActivePageIndex((FImpl.Active + count - 1) % count);
+      else if (Fl::event_key() == FL_Right)
+        FOwner.ActivePageIndex((FImpl.Active + 1) % count);
+      else
+        return 0;
       return 1;
     }
-    default: return Fl_Widget::handle(event);
+    default:
+      return Fl_Widget::handle(event);
   }
 }
 
-PageImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) { return static_cast<PageImpl&>(*impl); }
+PageImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<PageImpl&>(*impl);
+}
 
 }  // namespace
 
@@ -165,7 +176,9 @@ TCheckBox::TCheckBox(TForm* owner) : TControl(std::make_unique<CheckImpl>(this, 
   ui::AttachControl(owner, this);
 }
 TCheckBox::~TCheckBox() = default;
-bool TCheckBox::Checked() const { return static_cast<Fl_Check_Button*>(FImpl->Widget)->value() != 0; }
+bool TCheckBox::Checked() const {
+  return static_cast<Fl_Check_Button*>(FImpl->Widget)->value() != 0;
+}
 void TCheckBox::Checked(bool checked) {
   if (checked == Checked()) return;
   static_cast<Fl_Check_Button*>(FImpl->Widget)->value(checked ? 1 : 0);
@@ -214,7 +227,9 @@ TTabSheet& TPageControl::AddPage(const String& caption) {
   return *ImplOf(FImpl).Pages.back();
 }
 int TPageControl::PageCount() const { return static_cast<int>(ImplOf(FImpl).Pages.size()); }
-TTabSheet& TPageControl::Page(int index) { return *ImplOf(FImpl).Pages.at(static_cast<size_t>(index)); }
+TTabSheet& TPageControl::Page(int index) {
+  return *ImplOf(FImpl).Pages.at(static_cast<size_t>(index));
+}
 int TPageControl::ActivePageIndex() const { return ImplOf(FImpl).Active; }
 void TPageControl::ActivePageIndex(int index) {
   PageImpl& impl = ImplOf(FImpl);
@@ -238,7 +253,8 @@ void TPageControl::SetBounds(int left, int top, int width, int height) {
 void TTabSheet::Place(TControl& control, int left, int top, int width, int height) {
   TRect area = FOwner->PageRect();
   control.SetBounds(area.Left + left, area.Top + top, width, height);
-  auto it = std::find_if(FControls.begin(), FControls.end(), [&](const Placed& p) { return p.Control == &control; });
+  auto it = std::find_if(FControls.begin(), FControls.end(),
+                         [&](const Placed& p) { return p.Control == &control; });
   if (it == FControls.end()) {
     FControls.push_back({&control, left, top, width, height, true});
   } else {

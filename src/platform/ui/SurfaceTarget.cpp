@@ -39,7 +39,8 @@ class Surface : public TCanvas::Target {
         while (sx < w && !(*opaque)[static_cast<size_t>(sy) * w + sx]) ++sx;
         int start = sx;
         while (sx < w && (*opaque)[static_cast<size_t>(sy) * w + sx]) ++sx;
-        if (sx > start) fl_draw_image(row + start * 3, FX + x + start, FY + y + sy, sx - start, 1, 3, 0);
+        if (sx > start)
+          fl_draw_image(row + start * 3, FX + x + start, FY + y + sy, sx - start, 1, 3, 0);
       }
     }
     fl_pop_clip();

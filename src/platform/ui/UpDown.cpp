@@ -39,15 +39,18 @@ class UpDownWidget : public Fl_Widget {
         ui::Guard([this, held] { FOwner.Press(held); });
         return 1;
       }
-      case FL_DRAG: return 1;
+      case FL_DRAG:
+        return 1;
       case FL_RELEASE:
         FHeld = TUpDownDirection::updNone;
         Fl::remove_timeout(Repeat, this);
         redraw();
         return 1;
       case FL_ENTER:
-      case FL_LEAVE: return 1;
-      default: return Fl_Widget::handle(event);
+      case FL_LEAVE:
+        return 1;
+      default:
+        return Fl_Widget::handle(event);
     }
   }
 
@@ -90,7 +93,8 @@ struct UpDownImpl : TControl::Impl {
 
 }  // namespace
 
-TUpDown::TUpDown(TForm* form, TControl* parent) : TControl(std::make_unique<UpDownImpl>(this, form)) {
+TUpDown::TUpDown(TForm* form, TControl* parent)
+    : TControl(std::make_unique<UpDownImpl>(this, form)) {
   auto* group = parent ? dynamic_cast<Fl_Group*>(parent->Internals().Widget) : nullptr;
   if (group) {
     FImpl->Widget->user_data(static_cast<TControl*>(this));
