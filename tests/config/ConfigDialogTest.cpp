@@ -60,8 +60,10 @@ struct ConfigDialog : TempEnvTest {
     return text.substr(start, text.find('"', start) - start);
   }
   // Starts the dialog and waits for its window; keys then go to it.
+  std::map<std::string, std::optional<std::string>> extraEnv;
   std::unique_ptr<Process> Start() {
     std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
+    for (const auto& [name, value] : extraEnv) env[name] = value;
     std::unique_ptr<Process> dialog;
     if (CanIsolate())
       dialog = std::make_unique<Process>("/usr/bin/unshare",
@@ -241,6 +243,41 @@ TEST_F(ConfigDialog, FailedRegistryWriteReportsAndKeepsTheDialogOpen) {
   Answer("Quindle Tickwell Screen Saver", "Return");
   EXPECT_TRUE(dialog->Running()) << "the dialog stays open";
   EXPECT_EQ(ReadFileBytes(hive), garbage) << "an unparsable hive is never overwritten";
+  Key("Escape");
+  ExpectEnds(*dialog);
+}
+
+TEST_F(ConfigDialog, WebPagesOpenThroughTheShellAndAFailureIsReported) {
+  // A stand-in opener that records what it was given.
+  const std::string bin = Env.Root() + "/bin", record = Env.Root() + "/opened";
+  fs::create_directories(bin);
+  WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  extraEnv["PATH"] = bin + ":/usr/bin:/bin";
+  Write({}, {"/p/a.jpg"});
+  auto dialog = Start();
+  ClickOnPage(8 + 40, 272 - 4, 1, 8);  // "Get more Panoramic photos"
+  // The "Settings" tab, then the maker's address on it.
+  display.MovePointer(origin.X + 10 + 150, origin.Y + 75 + 10);
+  display.Click();
+  std::this_thread::sleep_for(200ms);
+  ClickOnPage(48, 229, 313, 19);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return ReadFileBytes(record).find("vorlune.html\nhttp://www.quindle.example/\n") !=
+               std::string::npos;
+      },
+      10s));
+  EXPECT_EQ(ReadFileBytes(record),
+            "http://www.quindle.example/other/vorlune.html\nhttp://www.quindle.example/\n");
+  Key("Escape");
+  ExpectEnds(*dialog);
+
+  // No opener at all: the warning box.
+  extraEnv["PATH"] = Env.Root() + "/nowhere";
+  dialog = Start();
+  ClickOnPage(8 + 40, 272 - 4, 1, 8);
+  Answer("Warning", "Return");
   Key("Escape");
   ExpectEnds(*dialog);
 }
