@@ -5,6 +5,8 @@
 //   qv-picgen resource <name> <width> <height> <symbol> <out-file.cpp>
 //   qv-picgen fixtures <out-dir>
 //   qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>
+//   qv-picgen glyphs <out-file>   (.inc: C++ source of the dialog's glyphs;
+//                                  a picture: the eight side by side)
 // The format of an out-file follows its extension.
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "Damage.h"
+#include "DialogGlyphs.h"
 #include "Encoders.h"
 #include "Fixtures.h"
 #include "Patterns.h"
@@ -79,7 +82,8 @@ int Usage() {
                "       qv-picgen shipped <out-dir>\n"
                "       qv-picgen resource <name> <width> <height> <symbol> <out-file.cpp>\n"
                "       qv-picgen fixtures <out-dir>\n"
-               "       qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>\n");
+               "       qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>\n"
+               "       qv-picgen glyphs <out-file>\n");
   return 2;
 }
 
@@ -95,6 +99,16 @@ int Run(int argc, char** argv) {
     const std::string dir = Dir(argv[2]);
     for (const auto& list : {qvgen::FormatFixtures(), qvgen::SamePictureEverywhere()})
       for (const qvgen::Fixture& f : list) WriteFile(dir + f.fileName, f.bytes);
+    return 0;
+  }
+  if (command == "glyphs" && argc == 3) {
+    const std::string out = argv[2];
+    if (out.size() > 4 && out.compare(out.size() - 4, 4, ".inc") == 0) {
+      const std::string source = qvgen::DialogGlyphsSource();
+      WriteFile(out, Bytes(source.begin(), source.end()));
+    } else {
+      WriteFile(out, qvgen::EncodeByExtension(qvgen::DialogGlyphStrip(), out));
+    }
     return 0;
   }
   if (command == "damaged" && argc == 5) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/MessageBox.h"
 #include "platform/ui/FltkInternals.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
 
 namespace qv {
@@ -110,9 +111,12 @@ bool Guard(const std::function<void()>& handler) {
   return false;
 }
 
+std::map<TForm*, TCursor> gHoverCursors;  // the shape of the control under the pointer
+
 void RegisterForm(TForm* form) { gForms.push_back(form); }
 void UnregisterForm(TForm* form) {
   gForms.erase(std::remove(gForms.begin(), gForms.end(), form), gForms.end());
+  gHoverCursors.erase(form);
   if (gKeyboardOwner == form) gKeyboardOwner = nullptr;
   if (form->Handle() != 0 && form->Handle() == gLockedWindow) gLockedWindow = 0;
   gDeferred.erase(std::remove_if(gDeferred.begin(), gDeferred.end(),
@@ -126,6 +130,20 @@ TForm* FormOfWindow(HWND window) {
   for (TForm* form : gForms)
     if (form->Handle() == window) return form;
   return nullptr;
+}
+
+namespace {
+Cursor HandCursor() {
+  static Cursor hand = 0;
+  if (!hand) hand = XCreateFontCursor(fl_display, XC_hand2);
+  return hand;
+}
+}  // namespace
+
+void SetHoverCursor(TForm& form, TCursor cursor) {
+  if (gHoverCursors[&form] == cursor) return;
+  gHoverCursors[&form] = cursor;
+  ApplyCursor(form);
 }
 
 void ApplyCursor(TForm& form) {
@@ -147,6 +165,10 @@ void ApplyCursor(TForm& form) {
   } else if (Screen && Screen->Cursor() == TCursor::crHourGlass) {
     if (!hourglass) hourglass = XCreateFontCursor(fl_display, XC_watch);
     cursor = hourglass;
+  } else if (Screen && Screen->Cursor() == TCursor::crHandPoint) {
+    cursor = HandCursor();
+  } else if (gHoverCursors.count(&form) && gHoverCursors[&form] == TCursor::crHandPoint) {
+    cursor = HandCursor();
   }
   XDefineCursor(fl_display, fl_xid(window), cursor);
   // Waits for the server: the pointer has its new shape when this returns.
@@ -231,6 +253,7 @@ Fl_Font FontIndex(const TFont& font) {
 }
 
 Fl_Color ColorOf(TColor color) {
+  color = ColorToRGB(color);  // system colours by their table
   return fl_rgb_color(static_cast<uchar>(color & 0xFF), static_cast<uchar>((color >> 8) & 0xFF),
                       static_cast<uchar>((color >> 16) & 0xFF));
 }

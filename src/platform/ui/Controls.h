@@ -12,6 +12,7 @@ struct TFont {
   int Height = 13;  // character height in pixels
   bool Bold = false;
   TColor Color = clBlack;
+  bool Underline = false;
   bool operator==(const TFont&) const = default;
 };
 
@@ -33,6 +34,25 @@ class TControl : public TObject {
   void Font(const TFont& font);
   // Draws the control at once, also inside a handler that blocks the loop.
   virtual void Repaint();
+  // A disabled control takes no input and is drawn greyed.
+  bool Enabled() const;
+  virtual void Enabled(bool enabled);
+  // The tooltip, shown while ShowHint is true.
+  String Hint() const;
+  void Hint(const String& hint);
+  bool ShowHint() const;
+  void ShowHint(bool show);
+  // The pointer's shape over the control (while the screen cursor is the
+  // default one).
+  TCursor Cursor = TCursor::crDefault;
+  // Keyboard focus: controls that take it (edits, buttons, lists).
+  bool CanFocus() const;
+  bool Focused() const;
+  virtual void SetFocus();
+  // The control's click: runs OnClick.
+  virtual void Click();
+  // The form the control lives on (a form's own is itself).
+  TForm* ParentForm() const;
 
   TNotifyEvent OnClick;
   // Keys reach the form's focused control (a visible picture view), else
@@ -132,7 +152,7 @@ class TTimer : public TObject {
 
 // A text label. Text centred both ways when Layout is centred; CR LF line
 // breaks kept. The background is the form's colour.
-enum class TAlignment { taLeftJustify, taCenter };
+enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 enum class TTextLayout { tlTop, tlCenter };
 
 class TLabel : public TControl {
@@ -157,6 +177,9 @@ class TButton : public TControl {
   // Enter presses the default button, Escape the cancel button.
   bool Default = false;
   bool Cancel = false;
+
+ protected:
+  TButton(TForm* owner, bool ownerDraw);
 };
 
 // The picture view: shows its 24-bit bitmap, the size of the control.

@@ -104,6 +104,18 @@ struct TControl::Impl {
   // others (buttons) through FLTK.
   virtual bool Passive() const { return true; }
   virtual bool TakesFocus() const { return false; }
+  // The widget that holds the keyboard focus for the control.
+  virtual Fl_Widget* FocusWidget() { return Widget; }
+  String Hint;
+  bool ShowHint = false;
 };
+
+namespace ui {
+// Enter and Escape for a form's default and cancel buttons; false when
+// no button took the key.
+bool PressDialogKey(TForm* form, std::uint16_t key);
+// The pointer shape for a control under the pointer (crDefault = none).
+void SetHoverCursor(TForm& form, TCursor cursor);
+}  // namespace ui
 
 }  // namespace qv

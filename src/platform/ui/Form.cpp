@@ -1,4 +1,5 @@
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Tooltip.H>
 #include <X11/Xatom.h>
 #include <unistd.h>
 
@@ -11,6 +12,10 @@
 #include "platform/ui/KeyCodes.h"
 
 namespace qv {
+
+namespace ui {
+Fl_Button* NewOwnerDrawButtonWidget();  // OwnerDrawButton.cpp
+}
 
 namespace {
 
@@ -44,6 +49,10 @@ class FormWindow : public Fl_Window {
     switch (event) {
       case FL_KEYBOARD:
       case FL_SHORTCUT:
+        // Tab moves the focus among the controls that take it.
+        if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab && Fl::focus() && Fl::focus() != this &&
+            Fl::focus()->window() == this)
+          return Fl_Window::handle(event);
         return DispatchKey() ? 1 : Fl_Window::handle(event);
       case FL_FOCUS:
       case FL_UNFOCUS:
@@ -56,6 +65,7 @@ class FormWindow : public Fl_Window {
       case FL_PUSH: {
         TControl* target = ControlAt(Fl::event_x(), Fl::event_y());
         if (target && !target->Internals().Passive()) return Fl_Window::handle(event);
+        if (target && !target->Enabled()) target = nullptr;
         FPressed = target ? target : &FForm;
         return 1;
       }
@@ -65,12 +75,12 @@ class FormWindow : public Fl_Window {
         FPressed = nullptr;
         TControl* target = ControlAt(Fl::event_x(), Fl::event_y());
         if (!target) target = &FForm;
-        if (target == pressed && pressed->OnClick)
-          ui::Guard([pressed] { pressed->OnClick(pressed); });
+        if (target == pressed && pressed->Enabled()) ui::Guard([pressed] { pressed->Click(); });
         return 1;
       }
       case FL_MOVE:
       case FL_DRAG:
+        TrackHover();
         // Each motion the server reported, in order; a move FLTK reports
         // without one (a focus change) is none.
         return DeliverMoves() ? Fl_Window::handle(event) : 1;
@@ -129,6 +139,28 @@ class FormWindow : public Fl_Window {
 
   void Forget(TControl* control) {
     if (FPressed == control) FPressed = nullptr;
+    if (FHovered == control) FHovered = nullptr;
+  }
+
+  // Enter presses the focused button, else the default one; Escape the
+  // cancel button. False when no button took the key.
+  bool PressDialogButton(std::uint16_t key) {
+    if (key == VK_RETURN) {
+      Fl_Widget* focus = Fl::focus();
+      if (focus && focus->window() == this && dynamic_cast<Fl_Button*>(focus)) {
+        focus->do_callback();
+        return true;
+      }
+    }
+    for (int i = 0; i < children(); ++i) {
+      auto* button = dynamic_cast<TButton*>(ControlOf(child(i)));
+      if (button && child(i)->visible() && child(i)->active() &&
+          (key == VK_RETURN ? button->Default : button->Cancel)) {
+        child(i)->do_callback();
+        return true;
+      }
+    }
+    return false;
   }
 
  private:
@@ -158,28 +190,20 @@ class FormWindow : public Fl_Window {
     return true;
   }
 
-  // Enter presses the focused button, else the default one; Escape the
-  // cancel button.
-  void PressDialogButton(std::uint16_t key) {
-    if (key == VK_RETURN) {
-      Fl_Widget* focus = Fl::focus();
-      if (focus && focus->window() == this && dynamic_cast<Fl_Button*>(focus)) {
-        focus->do_callback();
-        return;
-      }
-    }
-    for (int i = 0; i < children(); ++i) {
-      auto* button = dynamic_cast<TButton*>(ControlOf(child(i)));
-      if (button && child(i)->visible() && child(i)->active() &&
-          (key == VK_RETURN ? button->Default : button->Cancel)) {
-        child(i)->do_callback();
-        return;
-      }
-    }
+  // The pointer's shape and the tooltip of the passive control under the
+  // pointer (labels), which FLTK does not see.
+  void TrackHover() {
+    TControl* target = ControlAt(Fl::event_x(), Fl::event_y());
+    if (target == FHovered) return;
+    FHovered = target;
+    ui::SetHoverCursor(FForm, target ? target->Cursor : TCursor::crDefault);
+    if (target && target->Internals().Passive()) Fl_Tooltip::enter(target->Internals().Widget);
+    else if (!target) Fl_Tooltip::exit(this);
   }
 
   TForm& FForm;
   TControl* FPressed = nullptr;
+  TControl* FHovered = nullptr;
 };
 
 struct FormImpl : TControl::Impl {
@@ -224,6 +248,10 @@ void AttachControl(TForm* owner, TControl* control) {
   FormImpl& form = FormOf(*owner);
   form.Window->add(widget);
   AttachComponent(owner, control);
+}
+
+bool PressDialogKey(TForm* form, std::uint16_t key) {
+  return form && FormOf(*form).Window->PressDialogButton(key);
 }
 
 void DetachControl(TControl* control) {
@@ -404,11 +432,11 @@ void TForm::Close() {
 namespace {
 
 struct ButtonImpl : TControl::Impl {
-  ButtonImpl(TButton* button, TForm* form) : TControl::Impl(button, form) {
-    auto* widget = new Fl_Button(0, 0, 75, 25);
+  ButtonImpl(TButton* button, TForm* form, bool ownerDraw) : TControl::Impl(button, form) {
+    Fl_Button* widget = ownerDraw ? ui::NewOwnerDrawButtonWidget() : new Fl_Button(0, 0, 75, 25);
     widget->callback([](Fl_Widget* w, void*) {
       TControl* control = ControlOf(w);
-      if (control && control->OnClick) ui::Guard([control] { control->OnClick(control); });
+      if (control) ui::Guard([control] { control->Click(); });
     });
     Widget = widget;
   }
@@ -418,7 +446,9 @@ struct ButtonImpl : TControl::Impl {
 
 }  // namespace
 
-TButton::TButton(TForm* owner) : TControl(std::make_unique<ButtonImpl>(this, owner)) {
+TButton::TButton(TForm* owner) : TButton(owner, false) {}
+TButton::TButton(TForm* owner, bool ownerDraw)
+    : TControl(std::make_unique<ButtonImpl>(this, owner, ownerDraw)) {
   ui::AttachControl(owner, this);
 }
 TButton::~TButton() = default;

@@ -23,7 +23,7 @@ using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShift
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
-enum class TCursor { crDefault, crHourGlass };
+enum class TCursor { crDefault, crHourGlass, crHandPoint };
 enum class TFormStyle { fsNormal, fsStayOnTop };
 enum class TFormBorderStyle { bsNone, bsSizeable, bsDialog };
 

@@ -1,5 +1,8 @@
 #include <FL/fl_draw.H>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 
@@ -59,14 +62,39 @@ class LabelWidget : public Fl_Widget {
     const TFont& font = FLabel.Font();
     fl_font(ui::FontIndex(font), font.Height);
     fl_color(ui::ColorOf(font.Color));
-    Fl_Align align = FLabel.Alignment == TAlignment::taCenter ? FL_ALIGN_CENTER : FL_ALIGN_LEFT;
+    Fl_Align align = FLabel.Alignment == TAlignment::taCenter        ? FL_ALIGN_CENTER
+                     : FLabel.Alignment == TAlignment::taRightJustify ? FL_ALIGN_RIGHT
+                                                                       : FL_ALIGN_LEFT;
     align |= FLabel.Layout == TTextLayout::tlCenter ? 0 : FL_ALIGN_TOP;
     std::string lines = FltkLines(FLabel.Caption());
     // Symbols off: an "@" in a file name is text.
     fl_draw(lines.c_str(), 0, 0, w(), h(), align | FL_ALIGN_INSIDE, nullptr, 0);
+    if (font.Underline) Underline(lines);
     fl_end_offscreen();
     copy(offscreen);
     fl_delete_offscreen(offscreen);
+  }
+
+  // A line under each line of text, where fl_draw put it.
+  void Underline(const std::string& lines) {
+    std::vector<std::string> each(1);
+    for (char c : lines) {
+      if (c == '\n')
+        each.emplace_back();
+      else
+        each.back() += c;
+    }
+    int lineHeight = fl_height();
+    int total = lineHeight * static_cast<int>(each.size());
+    int top = FLabel.Layout == TTextLayout::tlTop ? 0 : (h() - total) / 2;
+    for (size_t i = 0; i < each.size(); ++i) {
+      int width = static_cast<int>(fl_width(each[i].c_str()) + 0.5);
+      int left = FLabel.Alignment == TAlignment::taCenter        ? (w() - width) / 2
+                 : FLabel.Alignment == TAlignment::taRightJustify ? w() - width
+                                                                  : 0;
+      int baseline = top + static_cast<int>(i) * lineHeight + lineHeight - fl_descent();
+      if (width > 0) fl_xyline(left, baseline + 1, left + width - 1);
+    }
   }
 
   TLabel& FLabel;

@@ -5,18 +5,12 @@
 #include <optional>
 
 #include "platform/core/Types.h"
+#include "platform/ui/Graphics.h"
 
 namespace qv {
 
 struct TFont;
 
-class TCanvas {
- public:
-  virtual ~TCanvas() = default;
-  // Pixels the text takes with the canvas's font, on one line.
-  virtual int TextWidth(const String& text) = 0;
-  virtual int TextHeight(const String& text) = 0;
-};
 
 // Measures with a window's font: the window's outer width and the text
 // extent; nullopt when the window (or its font) cannot be had.

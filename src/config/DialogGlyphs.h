@@ -1,0 +1,15 @@
+// The dialog's eight 16 x 16 glyphs: 0 photo, 1 check mark (OK), 2 cross
+// (Cancel), 3 arrow down, 4 arrow up, 5 photo with a plus (Add), 6 waste
+// bin (Remove), 7 exclamation mark (Default...).
+#pragma once
+#include "platform/ui/Graphics.h"
+
+namespace qv {
+
+constexpr int giPhoto = 0, giOk = 1, giCancel = 2, giMoveDown = 3, giMoveUp = 4, giAdd = 5,
+              giRemove = 6, giDefault = 7;
+
+// Adds the eight, in that order, to a 16 x 16 image list.
+void AddDialogGlyphs(TImageList& images);
+
+}  // namespace qv

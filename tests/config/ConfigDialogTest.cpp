@@ -1,0 +1,286 @@
+// The real "quorlune /c" on a private X server, driven by keys (xdotool):
+// what OK stores and what Escape leaves untouched, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "support/Poll.h"
+#include "support/Process.h"
+#include "support/TempEnv.h"
+#include "support/XServer.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = QV_BUILD_DIR "/bin/quorlune";
+const std::string kDialogTitle = "Configure Quindle Tickwell Screen Saver";
+const std::string kKey = "HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver";
+
+// Another instance of this user on the machine (another test run, another
+// engineer's show) would make the dialog end at once: where the system
+// allows it, the program runs in a network namespace of its own, where the
+// instance lock is private.
+bool CanIsolate() {
+  static const bool can = [] {
+    Process probe("/usr/bin/unshare", {"-rn", "true"}, {});
+    return probe.WaitForExit(10s) == 0;
+  }();
+  return can;
+}
+
+struct ConfigDialog : TempEnvTest {
+  XServer server{800, 600};
+  XDisplay display{server.DisplayName()};
+  std::string hive, list;
+
+  void SetUp() override {
+    fs::create_directories(Env.ConfigHome() + "/quindle");
+    fs::create_directories(Env.DataHome() + "/Quindle/Vorlune Screen Saver");
+    hive = Env.ConfigHome() + "/quindle/user.reg";
+    list = Env.DataHome() + "/Quindle/Vorlune Screen Saver/FileList.txt";
+  }
+  void Write(const std::map<std::string, std::string>& values,
+             const std::vector<std::string>& photos) {
+    std::string text = "REGEDIT4\r\n\r\n[" + kKey + "]\r\n";
+    for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\r\n";
+    WriteFileBytes(hive, text + "\r\n");
+    std::string lines;
+    for (const auto& p : photos) lines += p + "\r\n";
+    WriteFileBytes(list, lines);
+  }
+  std::string Value(const std::string& name) {
+    std::string text = ReadFileBytes(hive);
+    std::string prefix = "\"" + name + "\"=\"";
+    size_t at = text.find(prefix);
+    if (at == std::string::npos) return "<missing>";
+    size_t start = at + prefix.size();
+    return text.substr(start, text.find('"', start) - start);
+  }
+  // Starts the dialog and waits for its window; keys then go to it.
+  std::map<std::string, std::optional<std::string>> extraEnv;
+  std::unique_ptr<Process> Start() {
+    std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
+    for (const auto& [name, value] : extraEnv) env[name] = value;
+    std::unique_ptr<Process> dialog;
+    if (CanIsolate())
+      dialog = std::make_unique<Process>("/usr/bin/unshare",
+                                         std::vector<std::string>{"-rn", kProgram, "/c"}, env);
+    else
+      dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
+    auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
+    EXPECT_TRUE(window) << dialog->Output();
+    if (window) origin = display.Geometry(*window).value_or(WindowGeometry{});
+    // The dialog has the keyboard once its list has the focus.
+    std::this_thread::sleep_for(300ms);
+    return dialog;
+  }
+  void Key(const std::string& key) { display.Key(key); }
+  // A click at the middle of a control of the Image List page, given by its
+  // page bounds (the page's client area starts at 14, 97 in the form).
+  void ClickOnPage(int left, int top, int width, int height) {
+    display.MovePointer(origin.X + 14 + left + width / 2, origin.Y + 97 + top + height / 2);
+    display.Click();
+  }
+  // Waits for a message box of that title and answers it with a key.
+  void Answer(const std::string& title, const std::string& key) {
+    auto box = display.WaitForWindow({.Title = title}, 20s);
+    ASSERT_TRUE(box) << "no \"" << title << "\" box";
+    std::this_thread::sleep_for(200ms);
+    display.Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return display.FindWindows({.Title = title}).empty(); }, 10s));
+  }
+  // OK by the pointer (Enter presses whichever button has the focus).
+  void ClickOk() {
+    display.MovePointer(origin.X + 260 + 43, origin.Y + 410 + 12);
+    display.Click();
+  }
+  WindowGeometry origin;
+  void ExpectEnds(Process& dialog) { EXPECT_EQ(dialog.WaitForExit(20s), 0) << dialog.Output(); }
+};
+
+TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
+  struct Case {
+    std::map<std::string, std::string> stored;
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {{{"UpdateFrequency", "20000"},
+        {"Speed", "0"},
+        {"StretchMode", "3"},
+        {"DisplayInSequence", "True"},
+        {"ShowQuindleInfo", "True"}},
+       {{"UpdateFrequency", "10000"},
+        {"Speed", "1"},
+        {"StretchMode", "-1"},
+        {"DisplayInSequence", "True"},
+        {"ShowQuindleInfo", "True"}}},
+      {{{"UpdateFrequency", "-5"},
+        {"Speed", "5000"},
+        {"StretchMode", "2"},
+        {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "False"}},
+       {{"UpdateFrequency", "0"},
+        {"Speed", "1000"},
+        {"StretchMode", "2"},
+        {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "False"}}},
+      {{{"UpdateFrequency", "0"},
+        {"Speed", "250"},
+        {"StretchMode", "1"},
+        {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "True"}},
+       {{"UpdateFrequency", "0"},
+        {"Speed", "250"},
+        {"StretchMode", "1"},
+        {"DisplayInSequence", "False"},
+        {"ShowQuindleInfo", "True"}}},
+  };
+  const std::vector<std::string> photos = {"/photos/b.jpg", "/photos/a dir/A.png", "/photos/b.jpg"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.at("UpdateFrequency"));
+    Write(c.stored, photos);
+    auto dialog = Start();
+    Key("Return");  // the default button: OK
+    ExpectEnds(*dialog);
+    for (const auto& [name, value] : c.expected) EXPECT_EQ(Value(name), value) << name;
+    EXPECT_EQ(ReadFileBytes(list), "/photos/b.jpg\r\n/photos/a dir/A.png\r\n/photos/b.jpg\r\n");
+  }
+}
+
+TEST_F(ConfigDialog, EscapeDiscardsEveryChange) {
+  Write({{"UpdateFrequency", "20000"},
+         {"Speed", "0"},
+         {"StretchMode", "3"},
+         {"DisplayInSequence", "True"},
+         {"ShowQuindleInfo", "True"}},
+        {"/photos/one.jpg", "/photos/two.jpg"});
+  const std::string hiveBefore = ReadFileBytes(hive), listBefore = ReadFileBytes(list);
+  auto dialog = Start();
+  // Select the first photo and move it down (in sequence, the move buttons
+  // are there), then leave with Escape.
+  Key("Down");
+  Key("Escape");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(hive), hiveBefore);
+  EXPECT_EQ(ReadFileBytes(list), listBefore);
+}
+
+TEST_F(ConfigDialog, MoveButtonsWrapInSequenceAndAreAbsentUnderRandom) {
+  const std::vector<std::string> photos = {"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"};
+  // Random: the buttons are hidden, a click where Move Down would be does
+  // nothing.
+  Write({{"DisplayInSequence", "False"}}, photos);
+  auto dialog = Start();
+  Key("End");
+  ClickOnPage(328, 136, 87, 25);
+  Key("Return");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "/p/1.jpg\r\n/p/2.jpg\r\n/p/3.jpg\r\n");
+
+  // In sequence: Move Down on the last entry puts it at the top; Move Up
+  // on the first entry (still selected) puts it back at the end.
+  Write({{"DisplayInSequence", "True"}}, photos);
+  dialog = Start();
+  Key("End");
+  ClickOnPage(328, 136, 87, 25);
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "/p/3.jpg\r\n/p/1.jpg\r\n/p/2.jpg\r\n");
+  dialog = Start();
+  Key("Home");
+  ClickOnPage(328, 104, 87, 25);
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "/p/1.jpg\r\n/p/2.jpg\r\n/p/3.jpg\r\n");
+}
+
+TEST_F(ConfigDialog, RemoveAsksAndOkSavesAnEmptyList) {
+  Write({{"DisplayInSequence", "True"}}, {"/p/only one.jpg"});
+  auto dialog = Start();
+  // Nothing selected: the information box, nothing changes.
+  ClickOnPage(328, 240, 87, 25);
+  Answer("Information", "Return");
+  // Selected: asked (Enter answers Yes), then removed.
+  display.MovePointer(origin.X + 14 + 8 + 40, origin.Y + 97 + 8 + 2 + 8);
+  display.Click();
+  ClickOnPage(328, 240, 87, 25);
+  Answer("Confirm", "Return");
+  Key("Return");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), "") << "an empty list is saved empty";
+}
+
+TEST_F(ConfigDialog, DefaultAnsweredNoKeepsTheListAndYesThenCancelWritesNothing) {
+  Write({{"DisplayInSequence", "True"}, {"Speed", "300"}}, {"/p/mine.jpg"});
+  const std::string listBefore = ReadFileBytes(list);
+  auto dialog = Start();
+  ClickOnPage(328, 8, 87, 25);
+  Answer("Confirm", "n");
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), listBefore);
+
+  const std::string hiveBefore = ReadFileBytes(hive);  // as OK wrote it
+  dialog = Start();
+  ClickOnPage(328, 8, 87, 25);
+  Answer("Confirm", "Return");  // Yes
+  Key("Escape");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), listBefore);
+  EXPECT_EQ(ReadFileBytes(hive), hiveBefore);
+}
+
+TEST_F(ConfigDialog, FailedRegistryWriteReportsAndKeepsTheDialogOpen) {
+  Write({}, {"/p/a.jpg"});
+  const std::string garbage = "REGEDIT4\r\n[" + kKey + "]\r\n\"Speed\"=oops\r\n";
+  WriteFileBytes(hive, garbage);
+  auto dialog = Start();
+  Key("Return");
+  // The default error report, captioned with the application title.
+  Answer("Quindle Tickwell Screen Saver", "Return");
+  EXPECT_TRUE(dialog->Running()) << "the dialog stays open";
+  EXPECT_EQ(ReadFileBytes(hive), garbage) << "an unparsable hive is never overwritten";
+  Key("Escape");
+  ExpectEnds(*dialog);
+}
+
+TEST_F(ConfigDialog, WebPagesOpenThroughTheShellAndAFailureIsReported) {
+  // A stand-in opener that records what it was given.
+  const std::string bin = Env.Root() + "/bin", record = Env.Root() + "/opened";
+  fs::create_directories(bin);
+  WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  extraEnv["PATH"] = bin + ":/usr/bin:/bin";
+  Write({}, {"/p/a.jpg"});
+  auto dialog = Start();
+  ClickOnPage(8 + 40, 272 - 4, 1, 8);  // "Get more Panoramic photos"
+  // The "Settings" tab, then the maker's address on it.
+  display.MovePointer(origin.X + 10 + 150, origin.Y + 75 + 10);
+  display.Click();
+  std::this_thread::sleep_for(200ms);
+  ClickOnPage(48, 229, 313, 19);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return ReadFileBytes(record).find("vorlune.html\nhttp://www.quindle.example/\n") !=
+               std::string::npos;
+      },
+      10s));
+  EXPECT_EQ(ReadFileBytes(record),
+            "http://www.quindle.example/other/vorlune.html\nhttp://www.quindle.example/\n");
+  Key("Escape");
+  ExpectEnds(*dialog);
+
+  // No opener at all: the warning box.
+  extraEnv["PATH"] = Env.Root() + "/nowhere";
+  dialog = Start();
+  ClickOnPage(8 + 40, 272 - 4, 1, 8);
+  Answer("Warning", "Return");
+  Key("Escape");
+  ExpectEnds(*dialog);
+}
+
+}  // namespace
+}  // namespace qv::test
