@@ -39,8 +39,8 @@ constexpr std::uint32_t PreviewPeriod = 100;    // ms between two paintings of t
 // How often a hosted show looks at the host's window: its size and whether it
 // is still there (a host destroys it at the end, often before any signal).
 constexpr std::uint32_t HostWatchInterval = 50;
-constexpr TColor LabelColor = 7061223;          // RGB (231, 190, 107)
-constexpr int LabelFontHeight = 32;             // character height, pixels
+constexpr TColor LabelColor = 7061223;  // RGB (231, 190, 107)
+constexpr int LabelFontHeight = 32;     // character height, pixels
 
 // Runs a clean-up on every way out of a scope, errors included.
 template <typename F>
@@ -57,23 +57,34 @@ class TScopeExit {
 
 }  // namespace
 
-void TImageList::AddRgb(const unsigned char* pixels) {
-  auto image = std::make_unique<TIEBitmap>();
-  image->Allocate(FWidth, FHeight, TIEPixelFormat::ie24RGB);
-  const size_t rowBytes = static_cast<size_t>(FWidth) * 3;
-  for (int y = 0; y < FHeight; ++y)
-    std::memcpy(image->ScanLine(y), pixels + rowBytes * static_cast<size_t>(y), rowBytes);
-  FImages.push_back(std::move(image));
+namespace {
+
+// The preview picture, compiled in as R G B bytes, as an image of the list.
+void AddPreviewPicture(TImageList& list) {
+  TBitmap picture(PreviewPictureWidth, PreviewPictureHeight);
+  const unsigned char* pixel = PreviewPicturePixels;
+  for (int y = 0; y < PreviewPictureHeight; ++y)
+    for (int x = 0; x < PreviewPictureWidth; ++x, pixel += 3)
+      picture.Pixel(x, y, RGB(pixel[0], pixel[1], pixel[2]));
+  list.AddWithMask(
+      picture,
+      std::vector<bool>(static_cast<size_t>(PreviewPictureWidth) * PreviewPictureHeight, true));
 }
 
-void TImageList::GetBitmap(int index, TIEBitmap& bitmap) const {
-  bitmap.Assign(*FImages.at(static_cast<size_t>(index)));
+// Image index of the list as a bitmap of the list's size.
+void CopyImage(const TImageList& list, int index, TIEBitmap& bitmap) {
+  const TBitmap image = list.Image(index);
+  bitmap.Allocate(image.Width(), image.Height(), TIEPixelFormat::ie24RGB);
+  for (int y = 0; y < image.Height(); ++y)
+    std::memcpy(bitmap.ScanLine(y), image.Row(y), static_cast<size_t>(image.Width()) * 3);
 }
+
+}  // namespace
 
 TMainForm::TMainForm() {
   tmrDraw = std::make_unique<TTimer>(this);
   ImageList1 = std::make_unique<TImageList>(PreviewPictureWidth, PreviewPictureHeight);
-  ImageList1->AddRgb(PreviewPicturePixels);
+  AddPreviewPicture(*ImageList1);
   // The label first: the view, created after it, lies above it wherever both
   // are visible.
   Label1 = std::make_unique<TLabel>(this);
@@ -164,7 +175,8 @@ void TMainForm::FormCreate(TObject*) {
   if (HostedMode) {
     if (HostSettings.Speed >= 0) FSettings->Speed = HostSettings.Speed;
     if (HostSettings.StretchMode >= 0) FSettings->StretchMode = HostSettings.StretchMode;
-    if (HostSettings.UpdateFrequency >= 0) FSettings->UpdateFrequency = HostSettings.UpdateFrequency;
+    if (HostSettings.UpdateFrequency >= 0)
+      FSettings->UpdateFrequency = HostSettings.UpdateFrequency;
     if (HostSettings.DisplayInSequence >= 0)
       FSettings->DisplayInSequence = HostSettings.DisplayInSequence != 0;
     if (HostSettings.ShowQuindleInfo >= 0)
@@ -299,7 +311,7 @@ void TMainForm::PaintPreview() {
   {
     TWindowDC dc(ParentWindow);
     TIEBitmap bitmap;
-    ImageList1->GetBitmap(0, bitmap);
+    CopyImage(*ImageList1, 0, bitmap);
     // The host's rectangle is read once: a later resize changes nothing.
     TRect host;
     GetWindowRect(ParentWindow, host);

@@ -15,6 +15,7 @@
 #include "platform/picture/ImageEnProc.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Graphics.h"
 
 namespace qv {
 
@@ -32,30 +33,13 @@ String StartupCaption();
 String ProgressCaption(int per);
 String NoPhotosCaption();
 
-// A list of images of one size, as a form's image list holds them.
-class TImageList {
- public:
-  TImageList(int width, int height) : FWidth(width), FHeight(height) {}
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
-  int Count() const { return static_cast<int>(FImages.size()); }
-  // Adds an image from Width() x Height() pixels of R G B bytes, rows top-down.
-  void AddRgb(const unsigned char* pixels);
-  // Copies image index into bitmap (at the list's size).
-  void GetBitmap(int index, TIEBitmap& bitmap) const;
-
- private:
-  int FWidth, FHeight;
-  std::vector<std::unique_ptr<TIEBitmap>> FImages;
-};
-
 class TMainForm : public TForm {
  public:
   TMainForm();
   ~TMainForm() override;
 
   // Components, in declaration order; owned by the form.
-  std::unique_ptr<TTimer> tmrDraw;  // Tag 0 = a new picture is due
+  std::unique_ptr<TTimer> tmrDraw;         // Tag 0 = a new picture is due
   std::unique_ptr<TImageList> ImageList1;  // the preview picture, 160 x 120
   std::unique_ptr<TImageEnView> ImageEnView1;
   std::unique_ptr<TImageEnIO> ImageEnIO1;
