@@ -16,7 +16,7 @@ set(CPACK_STRIP_FILES ON)
 # The pictures are compressed already: gzip packs them as small as xz, in a
 # fraction of the time.
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver | xsecurelock")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Panoramic photos, one at a time, brought to the height of the screen and\n sliding sideways. Runs under XScreenSaver, MATE's screen saver and\n XSecureLock, or on its own.")

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config git clang libclang-rt-14-dev
   # windows and controls
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libfontconfig1-dev libxinerama-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   # pictures
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libopenjp2-7-dev
   libtiff-dev libwebp-dev

@@ -110,17 +110,20 @@ TEST_F(LabelFixture, RepaintDrawsAtOnceInsideABlockingHandler) {
   EXPECT_TRUE(seen);
 }
 
-// Where Tahoma is missing a close bold sans-serif stands in: the measured
-// text is bold (wider than the regular face) and matches the stand-in.
+// Where Tahoma is missing, the narrow sans-serif that stands in for the
+// classic dialog faces is used, in bold: the measured text is bold (wider
+// than the regular face) and matches the stand-in.
 TEST(FontTest, MissingTahomaBoldFallsBackToABoldSans) {
   TApplication application;
   auto bold = CreateFontCanvas(kShowFont);
   auto regular = CreateFontCanvas(TFont{"Tahoma", 32, false, 0});
-  auto standIn = CreateFontCanvas(TFont{"DejaVu Sans", 32, true, 0});
-  ASSERT_TRUE(bold && regular && standIn);
+  auto standIn = CreateFontCanvas(TFont{"Liberation Sans", 32, true, 0});
+  auto wide = CreateFontCanvas(TFont{"DejaVu Sans", 32, true, 0});
+  ASSERT_TRUE(bold && regular && standIn && wide);
   const String text = "Vorlune Screen Saver";
   EXPECT_GT(bold->TextWidth(text), regular->TextWidth(text));
   EXPECT_EQ(bold->TextWidth(text), standIn->TextWidth(text));
+  EXPECT_LT(bold->TextWidth(text), wide->TextWidth(text));
   EXPECT_GE(bold->TextHeight(text), 32);
   EXPECT_EQ(bold->TextWidth(""), 0);
 }
