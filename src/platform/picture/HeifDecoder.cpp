@@ -15,12 +15,17 @@
 // out of its buffer.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/picture/PictureDecoders.h"
 
 namespace qv {
 namespace {
+
+// Coded pictures are padded to whole blocks, or to tiles, beyond the crop
+// that the picture's stated size is.
+constexpr int kCodedPadding = 1024;
 
 struct THeifState {
   heif_context* context = nullptr;
@@ -61,6 +66,12 @@ class THeifSource : public TPictureSource {
     // An AV1 superblock of 128 x 128 pixels costs at least a bit: a flat
     // black 8000 x 6000 AVIF takes 960 bytes (50000 pixels a byte).
     CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 262144);
+    // The checks above judge the picture's stated size; a grid states its
+    // size once more in its own data, and libheif allocates by that one. So
+    // from here on nothing larger than the picture may be made, give or take
+    // the padding of coded pictures that a crop removes.
+    heif_context_set_maximum_image_size_limit(FState->context,
+                                              std::max(FWidth, FHeight) + kCodedPadding);
   }
 
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
