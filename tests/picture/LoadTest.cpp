@@ -2,6 +2,7 @@
 // orientation, the error messages, unknown extensions, damaged files, and
 // the rows streamed into a resample matching a whole decode.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -259,6 +260,38 @@ TEST(LoadErrors, HeadersClaimingMorePixelsThanTheFileHoldsAreRefused) {
     }
   }
   SetPictureByteLimit(0);
+}
+
+// A HEIF grid states its size twice: as the picture's size and in the
+// grid's own data, by which libheif allocates. A grid whose data claims
+// 28000 x 28000 behind a 150 x 100 picture gives an error, not gigabytes.
+TEST(LoadErrors, HeifGridClaimingMoreThanItsPictureIsRefused) {
+  qvtest::TempFolder dir;
+  qvgen::HeifOptions o;
+  o.gridTile = 64;
+  qvgen::Bytes file = qvgen::EncodeHeif(qvgen::RenderPattern("gradient", 150, 100), o);
+  const std::uint8_t idat[] = {'i', 'd', 'a', 't'};
+  auto at = std::search(file.begin(), file.end(), std::begin(idat), std::end(idat));
+  ASSERT_NE(at, file.end());
+  // version, flags, rows - 1, columns - 1, then 16-bit width and height.
+  const std::size_t size = static_cast<std::size_t>(at - file.begin()) + 4 + 4;
+  file[size] = file[size + 2] = 0x6D;
+  file[size + 1] = file[size + 3] = 0x60;
+  const std::string path = dir.Write("claims.heic", file);
+  struct rusage before;
+  getrusage(RUSAGE_SELF, &before);
+  TIEBitmap b;
+  try {
+    qvtest::Load(path, b);
+    b.ScanLine(0);
+    ADD_FAILURE() << "no error";
+  } catch (const EIEError& e) {
+    EXPECT_EQ(e.Message().rfind("Cannot read the picture \"" + path + "\": ", 0), 0u)
+        << e.Message();
+  }
+  struct rusage after;
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "KiB more at the peak";
 }
 
 TEST(LoadErrors, CorruptBytesNeverCrash) {

@@ -6,16 +6,26 @@
 //
 // This libheif decodes a picture only whole, grids included (it has no call
 // for single tiles), so the decoded picture is held until its last row has
-// been read and then freed. Rows are copied out of libheif's own buffer, so
-// no second copy of the picture is ever made.
+// been read and then freed. An 8-bit picture without alpha (what phones
+// write) is taken as libheif makes it, three planes R, G and B, and
+// interleaved row by row as the resample asks: asked for interleaved RGB,
+// libheif would convert its planes into a second whole picture (a HEIC
+// panorama peaked at 245 MB that way, 161 MB this way). Deep and alpha
+// pictures come out of libheif as 8-bit RGB(A), their rows copied straight
+// out of its buffer.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/picture/PictureDecoders.h"
 
 namespace qv {
 namespace {
+
+// Coded pictures are padded to whole blocks, or to tiles, beyond the crop
+// that the picture's stated size is.
+constexpr int kCodedPadding = 1024;
 
 struct THeifState {
   heif_context* context = nullptr;
@@ -56,12 +66,29 @@ class THeifSource : public TPictureSource {
     // An AV1 superblock of 128 x 128 pixels costs at least a bit: a flat
     // black 8000 x 6000 AVIF takes 960 bytes (50000 pixels a byte).
     CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 262144);
+    // The checks above judge the picture's stated size; a grid states its
+    // size once more in its own data, and libheif allocates by that one. So
+    // from here on nothing larger than the picture may be made, give or take
+    // the padding of coded pictures that a crop removes.
+    heif_context_set_maximum_image_size_limit(FState->context,
+                                              std::max(FWidth, FHeight) + kCodedPadding);
   }
 
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
     if (!FState->image && FNextRow == 0) Decode();
     for (int i = 0; i < count; ++i, dest += stride, ++FNextRow) {
       if (FNextRow >= FHeight || !FState->image) throw EIEError("Read past the end of the picture");
+      if (FPlanar) {
+        const std::size_t at = static_cast<std::size_t>(FNextRow);
+        const std::uint8_t *r = FPlane + at * FStride, *g = FGreen + at * FGreenStride,
+                           *b = FBlue + at * FBlueStride;
+        for (int x = 0; x < FWidth; ++x) {
+          dest[x * 3] = r[x];
+          dest[x * 3 + 1] = g[x];
+          dest[x * 3 + 2] = b[x];
+        }
+        continue;
+      }
       const std::uint8_t* row = FPlane + static_cast<std::size_t>(FNextRow) * FStride;
       if (!FAlpha) {
         std::memcpy(dest, row, static_cast<std::size_t>(FWidth) * 3);
@@ -85,11 +112,24 @@ class THeifSource : public TPictureSource {
     options->convert_hdr_to_8bit = 1;
     // Damage is an error, not a picture patched with grey.
     options->strict_decoding = 1;
-    heif_error e = heif_decode_image(
-        FState->handle, &FState->image, heif_colorspace_RGB,
-        FAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
+    const bool planar = !FAlpha && heif_image_handle_get_luma_bits_per_pixel(FState->handle) == 8 &&
+                        heif_image_handle_get_chroma_bits_per_pixel(FState->handle) == 8;
+    heif_error e =
+        planar ? heif_decode_image(FState->handle, &FState->image, heif_colorspace_undefined,
+                                   heif_chroma_undefined, options)
+               : heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    if (e.code == heif_error_Ok && planar && !TakePlanes()) {
+      // Not the planes looked for (say, monochrome): libheif's RGB then.
+      heif_image_release(FState->image);
+      FState->image = nullptr;
+    }
+    if (e.code == heif_error_Ok && !FState->image)
+      e = heif_decode_image(FState->handle, &FState->image, heif_colorspace_RGB,
+                            FAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                            options);
     heif_decoding_options_free(options);
     if (e.code != heif_error_Ok) Fail(e);
+    if (FPlanar) return;
     int stride = 0;
     FPlane = heif_image_get_plane_readonly(FState->image, heif_channel_interleaved, &stride);
     if (!FPlane || heif_image_get_width(FState->image, heif_channel_interleaved) != FWidth ||
@@ -100,12 +140,43 @@ class THeifSource : public TPictureSource {
     FStride = static_cast<std::size_t>(stride);
   }
 
+  // The decoded picture as three 8-bit planes R, G, B of the picture's
+  // size; false when it is anything else. (The storage depth is asked:
+  // libheif leaves a grid's planes without a stated range.)
+  bool TakePlanes() {
+    heif_image* img = FState->image;
+    if (heif_image_get_colorspace(img) != heif_colorspace_RGB ||
+        heif_image_get_chroma_format(img) != heif_chroma_444)
+      return false;
+    const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    const std::uint8_t* planes[3];
+    int strides[3];
+    for (int c = 0; c < 3; ++c) {
+      planes[c] = heif_image_get_plane_readonly(img, channels[c], &strides[c]);
+      if (!planes[c] || heif_image_get_bits_per_pixel(img, channels[c]) != 8 ||
+          heif_image_get_width(img, channels[c]) != FWidth ||
+          heif_image_get_height(img, channels[c]) != FHeight || strides[c] < FWidth)
+        return false;
+    }
+    FPlane = planes[0];
+    FStride = static_cast<std::size_t>(strides[0]);
+    FGreen = planes[1];
+    FGreenStride = static_cast<std::size_t>(strides[1]);
+    FBlue = planes[2];
+    FBlueStride = static_cast<std::size_t>(strides[2]);
+    FPlanar = true;
+    return true;
+  }
+
   TPictureBytes FBytes;
   std::unique_ptr<THeifState> FState;
   bool FAlpha = false;
   bool FPremultiplied = false;
-  const std::uint8_t* FPlane = nullptr;
+  const std::uint8_t* FPlane = nullptr;  // RGB(A), or Y of YCbCr
   std::size_t FStride = 0;
+  bool FPlanar = false;  // FPlane is red, with green and blue planes beside it
+  const std::uint8_t *FGreen = nullptr, *FBlue = nullptr;
+  std::size_t FGreenStride = 0, FBlueStride = 0;
   int FNextRow = 0;
 };
 
