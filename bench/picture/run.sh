@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The picture engine's benchmark: generates panoramas (8000x1200, 16000x2400
-# and 40000x4000 JPEG, 16000x2400 PNG, HEIC, AVIF and JPEG XL), then measures
+# and 40000x4000 JPEG, 16000x2400 PNG, HEIC, AVIF and JPEG XL) and two
+# pictures near JPEG's size limit (65500x65500 and 65500x6500 JPEG, a 60x and
+# a 6x shrink; measured beside libvips and djpeg only), then measures
 # load plus resample to 1080 rows high with both filters, and in the same run
 # the same work by ImageMagick, libvips and Pillow (and the formats' own
 # decoders: djpeg, heif-convert, djxl), printing each tool's time and peak
@@ -43,7 +45,7 @@ export MAGICK_CONFIGURE_PATH="$work/magick"
 
 inputs=(mountains-8000x1200.jpg mountains-16000x2400.jpg mountains-40000x4000.jpg
         mountains-16000x2400.png mountains-16000x2400.heic mountains-16000x2400.avif
-        mountains-16000x2400.jxl)
+        mountains-16000x2400.jxl mountains-65500x6500.jpg mountains-65500x65500.jpg)
 # QV_BENCH_ONLY: patterns of the names to measure (say "*.heic *.jxl"), all
 # by default.
 if [ -n "${QV_BENCH_ONLY:-}" ]; then
@@ -60,8 +62,20 @@ for name in "${inputs[@]}"; do
   if [ ! -s "$work/$name" ]; then
     size=${name#mountains-}
     size=${size%.*}
+    w=${size%x*} h=${size#*x}
     echo "generating $name"
-    "$picgen" scene mountains "${size%x*}" "${size#*x}" "$work/$name"
+    if [ $((w * h)) -le $((1 << 28)) ]; then
+      "$picgen" scene mountains "$w" "$h" "$work/$name"
+    else
+      # Beyond what the generator paints in memory: a tenth of the width
+      # (and of the height, where that is still too large) painted, then
+      # repeated by libvips, which writes the JPEG a strip at a time.
+      across=10 down=1
+      [ $((w / 10 * h)) -gt $((1 << 28)) ] && down=10
+      "$picgen" scene mountains $((w / across)) $((h / down)) "$work/tile-$name"
+      vips replicate "$work/tile-$name" "$work/$name" "$across" "$down"
+      rm -f "$work/tile-$name"
+    fi
   fi
 done
 
@@ -129,7 +143,15 @@ for name in "${inputs[@]}"; do
     mine=$(measure "$ours" "$file" "$kind" "$height")
     if [ "$mine" = failed ]; then echo "$name $kind: our engine failed"; exit 1; fi
     row "$name" "$kind" "ours" "$mine" "$mine"
-    if [ $kind = lanczos ]; then
+    im=failed vips=failed pillow=failed
+    if [[ $name == mountains-65500x* ]]; then
+      # ImageMagick and Pillow hold the whole picture (gigabytes): left out.
+      if [ $kind = lanczos ]; then
+        vips=$(measure vips resize "$file" "$work/out.v" "$scale" --kernel lanczos3)
+      else
+        vips=$(measure vips resize "$file" "$work/out.v" "$scale" --kernel linear)
+      fi
+    elif [ $kind = lanczos ]; then
       im=$(measure convert "$file" -filter Lanczos -resize "x$height" null:)
       vips=$(measure vips resize "$file" "$work/out.v" "$scale" --kernel lanczos3)
       pillow=$(measure bash -c "pil '$file' LANCZOS $height")
@@ -186,11 +208,16 @@ for kind in lanczos linear; do
     goal "$kind $size JPEG, time / djpeg" \
       "${time_ratio[mountains-$size.jpg|$kind|djpeg (decode only)]:-}" 1.5
   done
+  # Near JPEG's size limit the decode is the floor.
+  for size in 65500x6500 65500x65500; do
+    goal "$kind $size JPEG, time / djpeg" \
+      "${time_ratio[mountains-$size.jpg|$kind|djpeg (decode only)]:-}" 1.2
+  done
 done
 for name in "${inputs[@]}"; do
   for kind in lanczos linear; do
     goal "$kind $name, peak memory / libvips" \
-      "${memory_ratio[$name|$kind|libvips resize]:-}" 1.0
+      "${memory_ratio[$name|$kind|libvips resize]:-}" 0.5
   done
 done
 echo

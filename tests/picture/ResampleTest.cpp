@@ -9,6 +9,7 @@
 #include "PictureFiles.h"
 #include "platform/picture/ImageEnProc.h"
 #include "platform/picture/ResampleKernels.h"
+#include "platform/picture/ResampleRows.h"
 
 namespace qv {
 namespace {
@@ -253,6 +254,47 @@ TEST(ResampleFilters, LargerPicturesMatchTheReferenceOnEveryKernelSet) {
                                 SeparableReference(in, c.newW, c.newH, Triangle, 1))
                     .max,
                 1);
+    }
+  });
+}
+
+// At a strong shrink the output rows are made in smaller groups so that the
+// source rows in flight stay near the filter's support. How many rows a
+// group takes must not change a single byte: every lane sums the same taps
+// in the same order.
+TEST(ResampleFilters, GroupsOfFewerRowsGiveTheSameBytesOnEveryKernelSet) {
+  struct Case {
+    int w, h, newW, newH;
+    TResampleFilter filter;
+  } cases[] = {
+      {90, 3000, 37, 19, TResampleFilter::rfLanczos3},    // 158x down: one row a group
+      {90, 3000, 37, 19, TResampleFilter::rfFastLinear},
+      {90, 3000, 37, 19, TResampleFilter::rfProjectWB},
+      {300, 700, 131, 61, TResampleFilter::rfLanczos3},   // 11x down
+      {120, 40, 170, 97, TResampleFilter::rfLanczos3},    // enlarging
+  };
+  WithEachKernelSet([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " -> " +
+                   std::to_string(c.newW) + "x" + std::to_string(c.newH) + " filter " +
+                   std::to_string(static_cast<int>(c.filter)));
+      const RgbImage in = qvgen::RenderPattern("noise", c.w, c.h);
+      const auto run = [&](std::size_t slackBytes) {
+        auto pixels = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(c.w) * c.h * 3);
+        for (int y = 0; y < c.h; ++y)
+          std::copy_n(in.row(y), c.w * 3, pixels.get() + static_cast<std::size_t>(y) * c.w * 3);
+        TBufferSource source(c.w, c.h, std::move(pixels));
+        RgbImage out(c.newW, c.newH);
+        ResampleRows(source, c.newW, c.newH, KernelFor(c.filter), out.row(0), [](int) {},
+                     slackBytes);
+        return out;
+      };
+      // No slack: the fewest rows per group; the default: eight here.
+      const RgbImage eight = run(kRingSlackBytes);
+      for (std::size_t slack : {std::size_t{0}, static_cast<std::size_t>(c.w) * 3 * 40}) {
+        SCOPED_TRACE("slack " + std::to_string(slack));
+        EXPECT_EQ(qvtest::Compare(run(slack), eight).max, 0);
+      }
     }
   });
 }

@@ -1,9 +1,14 @@
 // The resampling core. Three threads share the work while the calling thread
 // keeps the order: a decoder thread reads the source's rows into a ring, and
-// the output rows are made in groups of eight (one per vector lane) by the
-// calling thread and a helper, one group each per batch. A group's vertical
-// pass reads the ring's rows straight from the decoder's bytes, then its
-// horizontal pass writes the eight output rows (ResampleKernels.h).
+// the output rows are made in groups of up to eight (one per vector lane) by
+// the calling thread and a helper, one group each per batch. A group's
+// vertical pass reads the ring's rows straight from the decoder's bytes, then
+// its horizontal pass writes the group's output rows (ResampleKernels.h).
+//
+// The ring holds the rows of two batches. At a strong shrink every output
+// row reads many source rows, so groups then take fewer output rows: the
+// rows in flight stay near what the filter's support needs, whatever the
+// factor. An empty lane costs the vertical pass, most of the work, nothing.
 #include "platform/picture/ResampleRows.h"
 
 #include <algorithm>
@@ -20,7 +25,6 @@ namespace qv {
 namespace {
 
 constexpr int kGroupsPerBatch = 2;
-constexpr int kBatchRows = kLanes * kGroupsPerBatch;
 
 // A row's values (3 per pixel), padded so the vertical pass always works on
 // whole blocks.
@@ -188,13 +192,13 @@ struct TScratch {
   std::vector<const std::uint8_t*> rows;
 };
 
-// Output rows y0 .. y0 + 7 (those that exist).
-void MakeGroup(const TJob& job, TScratch& scratch, int y0) {
+// Output rows y0 .. y0 + groupRows - 1 (those that exist).
+void MakeGroup(const TJob& job, TScratch& scratch, int y0, int groupRows) {
   if (y0 >= job.dstHeight) return;
+  const int rowCount = std::min(groupRows, job.dstHeight - y0);
   TLaneTaps lanes{};
-  for (int lane = 0; lane < kLanes; ++lane) {
+  for (int lane = 0; lane < rowCount; ++lane) {  // the rest: no taps, zeros
     const int y = y0 + lane;
-    if (y >= job.dstHeight) continue;  // no taps: zeros, never written out
     const int count = job.v.count[y];
     const std::uint8_t** rows = scratch.rows.data() + static_cast<std::size_t>(lane) * job.v.taps;
     for (int k = 0; k < count; ++k) rows[k] = job.ring.Row(job.v.first[y] + k);
@@ -204,7 +208,6 @@ void MakeGroup(const TJob& job, TScratch& scratch, int y0) {
   }
   VerticalLanes(job.kind, lanes, job.values, scratch.columns, scratch.block.data());
 
-  const int rowCount = std::min(kLanes, job.dstHeight - y0);
   std::uint8_t* out[kLanes];
   for (int lane = 0; lane < kLanes; ++lane)
     out[lane] =
@@ -212,24 +215,49 @@ void MakeGroup(const TJob& job, TScratch& scratch, int y0) {
   HorizontalLanes(job.kind, job.h, scratch.columns, out, rowCount);
 }
 
+// Rows the ring needs with batches of `batchRows` output rows: those of one
+// batch and of the next, so the decoder fills the next batch's rows while
+// this one is computed.
+int RingRows(const TAxisWeights& v, int dstHeight, int batchRows) {
+  int rows = 1;
+  for (int y0 = 0; y0 < dstHeight; y0 += batchRows) {
+    int end = 0;
+    for (int y = y0; y < std::min(dstHeight, y0 + 2 * batchRows); ++y)
+      end = std::max(end, v.first[y] + v.count[y]);
+    rows = std::max(rows, end - v.first[y0]);
+  }
+  return rows;
+}
+
+struct TPlan {
+  int groupRows;  // output rows per group, 1 .. kLanes
+  int ringRows;
+};
+
+// Eight output rows per group where the ring stays within an output row's
+// taps and the slack; half as many, and again, as long as it does not.
+TPlan Plan(const TAxisWeights& v, int srcHeight, int dstHeight, std::size_t stride,
+          std::size_t slackBytes) {
+  const int allowed = v.taps + static_cast<int>(std::max<std::size_t>(
+                                   static_cast<std::size_t>(v.taps) / 2, slackBytes / stride));
+  for (int groupRows = kLanes;; groupRows /= 2) {
+    const int ring = RingRows(v, dstHeight, groupRows * kGroupsPerBatch);
+    if (groupRows == 1 || ring <= allowed) return {groupRows, std::min(ring, srcHeight)};
+  }
+}
+
 }  // namespace
 
 void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKernel& kernel,
-                  std::uint8_t* output, const std::function<void(int rowsDone)>& rowsDone) {
+                  std::uint8_t* output, const std::function<void(int rowsDone)>& rowsDone,
+                  std::size_t ringSlackBytes) {
   const TAxisWeights h = WithWeights(AxisWeights(source.Width(), dstWidth, kernel));
   const TAxisWeights v = WithWeights(AxisWeights(source.Height(), dstHeight, kernel));
 
-  // The ring holds what one batch of output rows reads, twice over, so the
-  // decoder can fill the next batch's rows while this one is computed.
-  int span = 1;
-  for (int y0 = 0; y0 < dstHeight; y0 += kBatchRows) {
-    int end = 0;
-    for (int y = y0; y < std::min(dstHeight, y0 + kBatchRows); ++y)
-      end = std::max(end, v.first[y] + v.count[y]);
-    span = std::max(span, end - v.first[y0]);
-  }
   const std::size_t values = PaddedValues(source.Width());
-  TRowRing ring(source, std::max(std::min(source.Height(), span * 2), span), values);
+  const TPlan plan = Plan(v, source.Height(), dstHeight, values, ringSlackBytes);
+  const int batchRows = plan.groupRows * kGroupsPerBatch;
+  TRowRing ring(source, plan.ringRows, values);
   const TJob job{
       ring,        v,      {h.first.data(), h.count.data(), h.weights.data(), h.taps, dstWidth},
       kernel.kind, values, dstWidth,
@@ -243,19 +271,21 @@ void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKe
   const unsigned cores = std::thread::hardware_concurrency();
   const bool split =
       static_cast<std::int64_t>(dstWidth) * std::max(source.Width(), 1) > 64 * 1024 &&
-      dstHeight > kLanes && cores > (source.InMemory() ? 1u : 2u);
+      dstHeight > plan.groupRows && cores > (source.InMemory() ? 1u : 2u);
   TScratch first(job);
   std::unique_ptr<TScratch> second(split ? new TScratch(job) : nullptr);
   std::unique_ptr<THelper> helper(split ? new THelper : nullptr);
-  for (int y0 = 0; y0 < dstHeight; y0 += kBatchRows) {
-    const int y1 = std::min(dstHeight, y0 + kBatchRows);
+  for (int y0 = 0; y0 < dstHeight; y0 += batchRows) {
+    const int y1 = std::min(dstHeight, y0 + batchRows);
     int end = 0;
     for (int y = y0; y < y1; ++y) end = std::max(end, v.first[y] + v.count[y]);
     ring.Need(v.first[y0], end);
     if (helper) {
-      helper->Both([&](int part) { MakeGroup(job, part ? *second : first, y0 + part * kLanes); });
+      helper->Both([&](int part) {
+        MakeGroup(job, part ? *second : first, y0 + part * plan.groupRows, plan.groupRows);
+      });
     } else {
-      for (int g = y0; g < y1; g += kLanes) MakeGroup(job, first, g);
+      for (int g = y0; g < y1; g += plan.groupRows) MakeGroup(job, first, g, plan.groupRows);
     }
     if (y1 < dstHeight) rowsDone(y1);  // 100 only once the rest is read
   }
