@@ -460,3 +460,66 @@ TEST_F(ConfigDialog, HostWindowStaysBelowTheDialogAndGetsTheFocusBack) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Add through the real file chooser: three pictures chosen at once come in
+// the chooser's order; one that differs from a listed entry only in letter
+// case is asked about by its file name (Yes appends it, No skips it) and
+// the others are added either way.
+TEST_F(ConfigDialog, AddThroughTheFileChooserAsksAboutADuplicateByName) {
+  const std::string folder = Env.Root() + "/pics";
+  fs::create_directories(folder);
+  for (const char* name : {"a.jpg", "b.jpg", "c.png"}) WriteFileBytes(folder + "/" + name, "x");
+  const std::string listed = folder + "/B.JPG";
+  struct Case {
+    const char* answer;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Return",
+       listed + "\r\n" + folder + "/a.jpg\r\n" + folder + "/b.jpg\r\n" + folder + "/c.png\r\n"},
+      {"n", listed + "\r\n" + folder + "/a.jpg\r\n" + folder + "/c.png\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Write({}, {listed});
+    auto dialog = Start();
+    ClickOnPage(328, 208, 87, 25);
+    auto chooser = display.WaitForWindow({.Title = "Open"}, 30s);
+    ASSERT_TRUE(chooser) << dialog->Output();
+    auto xdotool = [&](const std::vector<std::string>& args) {
+      Process run("/usr/bin/xdotool", args, {{"DISPLAY", server.DisplayName()}});
+      return run.WaitForExit(20s) == 0;
+    };
+    // The chooser may drop the first keys while it settles: the folder is
+    // typed again until choosing every file in it closes the chooser.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 8 && !chosen; ++attempt) {
+      xdotool({"windowfocus", std::to_string(*chooser)});
+      std::this_thread::sleep_for(300ms);
+      Key("ctrl+l");
+      std::this_thread::sleep_for(300ms);
+      Key("ctrl+a");
+      Key("BackSpace");
+      xdotool({"type", "--delay", "40", folder + "/"});
+      std::this_thread::sleep_for(500ms);
+      Key("Return");
+      std::this_thread::sleep_for(800ms);
+      xdotool({"mousemove", std::to_string(display.Geometry(*chooser)->X + 300),
+               std::to_string(display.Geometry(*chooser)->Y + 135), "click", "1"});
+      Key("ctrl+a");
+      Key("Return");
+      chosen = WaitUntil([&] { return !display.Viewable(*chooser); }, 3s);
+    }
+    ASSERT_TRUE(chosen) << "the chooser did not take the files";
+    Answer("Confirm", c.answer);
+    ClickOk();
+    ExpectEnds(*dialog);
+    EXPECT_EQ(ReadFileBytes(list), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
