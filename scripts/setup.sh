@@ -30,6 +30,8 @@ PACKAGES=(
   golang-github-rwcarlsen-goexif-dev gnome-backgrounds
   # the phone formats' own decoders, the benchmark's floor
   libheif-examples libjxl-tools
+  # the desktop's file chooser that FLTK opens for "Add..." (config_dialog)
+  libgtk-3-0
 )
 
 SUDO=""

@@ -1,6 +1,7 @@
 #include "config/ConfigureFrm.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/ScreenSaverUtils.h"
 #include "config/DialogGlyphs.h"
@@ -53,6 +54,39 @@ void AutoSize(TLabel& label) {
   label.SetBounds(label.Left(), label.Top(),
                   std::max(label.Width(), canvas->TextWidth(label.Caption())),
                   std::max(label.Height(), canvas->TextHeight(label.Caption())));
+}
+
+// A caption that must fit in a given width, beside a check box's mark or
+// not.
+struct CaptionRoom {
+  String Text;
+  int Width;
+  bool BesideMark;
+};
+
+// The dialog font, one pixel smaller at a time until every caption fits its
+// room: the faces that stand in for the named ones may be wider, and the
+// control right of a caption would cover the rest of it.
+TFont FittingFont(TFont font, const std::vector<CaptionRoom>& rooms) {
+  for (; font.Height > 8; --font.Height) {
+    auto canvas = CreateFontCanvas(font);
+    if (!canvas) break;
+    bool fits = true;
+    for (const CaptionRoom& room : rooms) {
+      const int mark = room.BesideMark ? font.Height + 8 : 0;  // the box and the gap after it
+      if (canvas->TextWidth(room.Text) > room.Width - mark) fits = false;
+    }
+    if (fits) break;
+  }
+  return font;
+}
+
+// The host's window behind "/c:<id>": the parent of the given window (a
+// host hands over a window inside its own), or the given window itself
+// when it is a top-level one.
+HWND HostWindow(HWND given) {
+  HWND parent = GetParent(given);
+  return parent != 0 ? parent : given;
 }
 
 bool SameTextIgnoringCase(const String& a, const String& b) { return UpperCase(a) == UpperCase(b); }
@@ -143,8 +177,14 @@ TConfigureForm::TConfigureForm() {
   AutoSize(*LinkLabel1);
   TabSheet1->Place(*LinkLabel1, 8, 272, LinkLabel1->Width(), LinkLabel1->Height());
 
+  // The captions left of the fields and lists of the Settings page share
+  // one font that lets each of them end before its field.
+  const TFont captionFont = FittingFont(kDialogFont, {{"Change the image every", 145, true},
+                                                      {"Image Stretching:", 108 - 16 - 4, false},
+                                                      {"Display Order:", 108 - 16 - 4, false},
+                                                      {"Update Speed:", 108 - 16 - 4, false}});
   chkUpdate = std::make_unique<TCheckBox>(this);
-  chkUpdate->Font(kDialogFont);
+  chkUpdate->Font(captionFont);
   chkUpdate->Caption("Change the image every");
   chkUpdate->Hint(
       "Whether the displayed photo is swapped for a new photo after a certain number of minutes");
@@ -159,10 +199,10 @@ TConfigureForm::TConfigureForm() {
   spnUpdate->Hint("How many minutes before the displayed photo is swapped for a new photo");
   spnUpdate->ShowHint(true);
   TabSheet2->Place(*spnUpdate, 162, 19, 57, 22);
-  Label4 = label(0, 0, 60, 16, "minutes", kDialogFont, TAlignment::taLeftJustify);
+  Label4 = label(0, 0, 60, 16, "minutes", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label4);
   TabSheet2->Place(*Label4, 224, 23, Label4->Width(), Label4->Height());
-  Label7 = label(0, 0, 90, 16, "Image Stretching:", kDialogFont, TAlignment::taLeftJustify);
+  Label7 = label(0, 0, 90, 16, "Image Stretching:", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label7);
   TabSheet2->Place(*Label7, 16, 60, Label7->Width(), Label7->Height());
   cmbStretch = std::make_unique<TComboBox>(this);
@@ -173,7 +213,7 @@ TConfigureForm::TConfigureForm() {
       "your screen");
   cmbStretch->ShowHint(true);
   TabSheet2->Place(*cmbStretch, 108, 56, 145, 21);
-  Label8 = label(0, 0, 90, 16, "Display Order:", kDialogFont, TAlignment::taLeftJustify);
+  Label8 = label(0, 0, 90, 16, "Display Order:", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label8);
   TabSheet2->Place(*Label8, 16, 96, Label8->Width(), Label8->Height());
   cmbDisplayOrder = std::make_unique<TComboBox>(this);
@@ -182,7 +222,7 @@ TConfigureForm::TConfigureForm() {
   cmbDisplayOrder->Hint("Whether photos are shown in the order they are listed or in random order");
   cmbDisplayOrder->ShowHint(true);
   TabSheet2->Place(*cmbDisplayOrder, 108, 92, 145, 21);
-  Label3 = label(0, 0, 90, 16, "Update Speed:", kDialogFont, TAlignment::taLeftJustify);
+  Label3 = label(0, 0, 90, 16, "Update Speed:", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label3);
   TabSheet2->Place(*Label3, 16, 133, Label3->Width(), Label3->Height());
   spnSpeed = std::make_unique<TQSpinEdit>(this);
@@ -196,7 +236,7 @@ TConfigureForm::TConfigureForm() {
   spnSpeed->ShowHint(true);
   TabSheet2->Place(*spnSpeed, 108, 128, 57, 22);
   chkShowQuindleInfo = std::make_unique<TCheckBox>(this);
-  chkShowQuindleInfo->Font(kDialogFont);
+  chkShowQuindleInfo->Font(captionFont);
   chkShowQuindleInfo->Caption("Show Quindle info and progress on startup");
   chkShowQuindleInfo->Hint(
       "Shows the Quindle web site details on start up as well as a progress display as it prepares "
@@ -250,7 +290,7 @@ void TConfigureForm::FormCreate(TObject*) {
   SetBounds(desktop.Left + (desktop.Right - desktop.Left - Width()) / 2,
             desktop.Top + (desktop.Bottom - desktop.Top - Height()) / 2, Width(), Height());
   PageControl1->ActivePageIndex(0);
-  if (ParentWindow != 0) EnableWindow(GetParent(ParentWindow), false);
+  if (ParentWindow != 0) EnableWindow(HostWindow(ParentWindow), false);
   FSettings = std::make_unique<TSettings>();
   chkShowQuindleInfo->Checked(FSettings->ShowQuindleInfo);
   ListBox1->Items() = FSettings->FileList->Items();
@@ -265,14 +305,14 @@ void TConfigureForm::FormCreate(TObject*) {
   OnShow = [this](TObject*) {
     ListBox1->SetFocus();
     // X11 cannot disable the host's window: the dialog stays above it.
-    if (ParentWindow != 0) KeepAbove(*this, GetParent(ParentWindow));
+    if (ParentWindow != 0) KeepAbove(*this, HostWindow(ParentWindow));
   };
 }
 
 void TConfigureForm::FormDestroy(TObject*) {
   FSettings.reset();
   if (ParentWindow != 0) {
-    HWND host = GetParent(ParentWindow);
+    HWND host = HostWindow(ParentWindow);
     EnableWindow(host, true);
     SetForegroundWindow(host);
   }

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/TempEnv.h"
 #include "support/XServer.h"
+
+// Last: Xlib's macros would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace qv::test {
 namespace {
@@ -61,17 +67,18 @@ struct ConfigDialog : TempEnvTest {
   }
   // Starts the dialog and waits for its window; keys then go to it.
   std::map<std::string, std::optional<std::string>> extraEnv;
-  std::unique_ptr<Process> Start() {
+  std::unique_ptr<Process> Start(const std::string& mode = "/c") {
     std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
     for (const auto& [name, value] : extraEnv) env[name] = value;
     std::unique_ptr<Process> dialog;
     if (CanIsolate())
       dialog = std::make_unique<Process>("/usr/bin/unshare",
-                                         std::vector<std::string>{"-rn", kProgram, "/c"}, env);
+                                         std::vector<std::string>{"-rn", kProgram, mode}, env);
     else
-      dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{"/c"}, env);
+      dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{mode}, env);
     auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
     EXPECT_TRUE(window) << dialog->Output();
+    if (window) dialogWindow = *window;
     if (window) origin = display.Geometry(*window).value_or(WindowGeometry{});
     // The dialog has the keyboard once its list has the focus.
     std::this_thread::sleep_for(300ms);
@@ -97,7 +104,14 @@ struct ConfigDialog : TempEnvTest {
     display.MovePointer(origin.X + 260 + 43, origin.Y + 410 + 12);
     display.Click();
   }
+  // The "Settings" tab (tabs are 100 pixels wide).
+  void ShowSettingsPage() {
+    display.MovePointer(origin.X + 10 + 150, origin.Y + 75 + 10);
+    display.Click();
+    std::this_thread::sleep_for(200ms);
+  }
   WindowGeometry origin;
+  XWindow dialogWindow = 0;
   void ExpectEnds(Process& dialog) { EXPECT_EQ(dialog.WaitForExit(20s), 0) << dialog.Output(); }
 };
 
@@ -258,9 +272,7 @@ TEST_F(ConfigDialog, WebPagesOpenThroughTheShellAndAFailureIsReported) {
   auto dialog = Start();
   ClickOnPage(8 + 40, 272 - 4, 1, 8);  // "Get more Panoramic photos"
   // The "Settings" tab, then the maker's address on it.
-  display.MovePointer(origin.X + 10 + 150, origin.Y + 75 + 10);
-  display.Click();
-  std::this_thread::sleep_for(200ms);
+  ShowSettingsPage();
   ClickOnPage(48, 229, 313, 19);
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -280,6 +292,233 @@ TEST_F(ConfigDialog, WebPagesOpenThroughTheShellAndAFailureIsReported) {
   Answer("Warning", "Return");
   Key("Escape");
   ExpectEnds(*dialog);
+}
+
+// The Settings page by pointer and keys: the check box toggled either way,
+// and a minutes or speed field emptied (letters are refused) stores 1.
+TEST_F(ConfigDialog, SettingsEditedOnThePageAreStored) {
+  struct Case {
+    const char* name;
+    std::string frequency, speed;
+    std::function<void(ConfigDialog&)> edit;
+    std::string expectedFrequency, expectedSpeed;
+  };
+  auto emptyField = [](ConfigDialog& t, int left, int top) {
+    t.ClickOnPage(left, top, 40, 22);
+    t.Key("End");
+    for (int i = 0; i < 6; ++i) t.Key("BackSpace");
+    t.Key("x");
+  };
+  const Case cases[] = {
+      {"checked", "0", "300", [](ConfigDialog& t) { t.ClickOnPage(16, 22, 30, 17); }, "3", "300"},
+      {"unchecked", "7", "300", [](ConfigDialog& t) { t.ClickOnPage(16, 22, 30, 17); }, "0", "300"},
+      {"emptied", "7", "300",
+       [&](ConfigDialog& t) {
+         emptyField(t, 162, 19);
+         emptyField(t, 108, 128);
+       },
+       "1", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write({{"UpdateFrequency", c.frequency}, {"Speed", c.speed}}, {"/p/a.jpg"});
+    auto dialog = Start();
+    ShowSettingsPage();
+    c.edit(*this);
+    ClickOk();
+    ExpectEnds(*dialog);
+    EXPECT_EQ(Value("UpdateFrequency"), c.expectedFrequency);
+    EXPECT_EQ(Value("Speed"), c.expectedSpeed);
+  }
+}
+
+TEST_F(ConfigDialog, DefaultAnsweredYesThenOkSavesTheShippedPictures) {
+  const std::string shipped = QV_BUILD_DIR "/share/quindle-vorlune";
+  std::set<std::string> expected;
+  const std::set<std::string> pictures = {".jpeg", ".jpg", ".gif", ".bmp", ".png"};
+  for (const auto& entry : fs::directory_iterator(shipped))
+    if (pictures.count(entry.path().extension().string())) expected.insert(entry.path().string());
+  ASSERT_FALSE(expected.empty()) << "no shipped pictures in " << shipped;
+  Write({{"DisplayInSequence", "True"}}, {"/p/mine.jpg"});
+  auto dialog = Start();
+  ClickOnPage(328, 8, 87, 25);
+  Answer("Confirm", "Return");  // Yes
+  ClickOk();
+  ExpectEnds(*dialog);
+  std::set<std::string> saved;
+  std::string text = ReadFileBytes(list);
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    saved.insert(fs::weakly_canonical(text.substr(at, end - at)).string());
+  std::set<std::string> canonical;
+  for (const auto& p : expected) canonical.insert(fs::weakly_canonical(p).string());
+  EXPECT_EQ(saved, canonical) << text;
+}
+
+TEST_F(ConfigDialog, DoubleClickOpensTheSelectedPhotoWithTheDefaultProgram) {
+  const std::string bin = Env.Root() + "/bin", record = Env.Root() + "/opened";
+  fs::create_directories(bin);
+  WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  extraEnv["PATH"] = bin + ":/usr/bin:/bin";
+  // The photos exist: the shell opens no missing file.
+  const std::string first = Env.Root() + "/first.jpg",
+                    second = Env.Root() + "/a dir/second one.jpg";
+  fs::create_directories(Env.Root() + "/a dir");
+  WriteFileBytes(first, "1");
+  WriteFileBytes(second, "2");
+  Write({}, {first, second});
+  auto dialog = Start();
+  // The second row of the list (16-pixel rows below the list's 2-pixel edge).
+  display.MovePointer(origin.X + 14 + 8 + 40, origin.Y + 97 + 8 + 2 + 16 + 8);
+  Process click("/usr/bin/xdotool", {"click", "--repeat", "2", "--delay", "80", "1"},
+                {{"DISPLAY", server.DisplayName()}});
+  ASSERT_EQ(click.WaitForExit(20s), 0);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(record) && !ReadFileBytes(record).empty(); }, 10s));
+  EXPECT_EQ(ReadFileBytes(record), second + "\n");
+  Key("Escape");
+  ExpectEnds(*dialog);
+}
+
+// The settings are written; the list cannot be (its folder's name is taken
+// by a file): the list error box, then the dialog closes.
+TEST_F(ConfigDialog, UnwritableListFolderReportsTheListErrorAndCloses) {
+  Write({{"Speed", "300"}}, {});
+  const std::string folder = fs::path(list).parent_path().string();
+  fs::remove_all(folder);
+  WriteFileBytes(folder, "not a folder");
+  auto dialog = Start();
+  ClickOk();
+  Answer("Error", "Return");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(folder), "not a folder");
+  EXPECT_EQ(Value("Speed"), "300");
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A host's window as a test makes it: a top-level window of the root, or a
+// window inside such a container; mapped, gone with the object.
+struct TestHostWindow {
+  Display* display;
+  Window top = 0, given = 0;
+  TestHostWindow(const std::string& name, bool insideContainer) {
+    display = XOpenDisplay(name.c_str());
+    top =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 20, 20, 600, 500, 0, 0, 0x336699);
+    given =
+        insideContainer ? XCreateSimpleWindow(display, top, 0, 0, 600, 500, 0, 0, 0x336699) : top;
+    XMapWindow(display, given);
+    XMapWindow(display, top);
+    XSync(display, False);
+  }
+  ~TestHostWindow() {
+    XDestroyWindow(display, top);
+    XCloseDisplay(display);
+  }
+  // Whether above lies higher than below among the root's children.
+  bool IsAbove(Window above, Window below) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    int a = -1, b = -1;
+    for (unsigned i = 0; i < count; ++i) {
+      if (children[i] == above) a = static_cast<int>(i);
+      if (children[i] == below) b = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return a >= 0 && b >= 0 && a > b;
+  }
+  Window TransientFor(Window window) {
+    Window owner = 0;
+    return XGetTransientForHint(display, window, &owner) ? owner : 0;
+  }
+};
+
+// "/c:<id>": the dialog is shown above the host's top-level window and
+// marked transient for it (a window manager keeps it above from then on);
+// when it ends the host's window has the keyboard focus. A window inside a
+// container stands for its container; a top-level one for itself.
+TEST_F(ConfigDialog, HostWindowStaysBelowTheDialogAndGetsTheFocusBack) {
+  for (bool insideContainer : {true, false}) {
+    SCOPED_TRACE(insideContainer ? "inside a container" : "top-level");
+    Write({}, {"/p/a.jpg"});
+    TestHostWindow host(server.DisplayName(), insideContainer);
+    auto dialog = Start("/c:" + std::to_string(host.given));
+    ASSERT_NE(dialogWindow, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return host.TransientFor(dialogWindow) == host.top; }, 10s));
+    EXPECT_TRUE(host.IsAbove(dialogWindow, host.top));
+    Key("Escape");
+    ExpectEnds(*dialog);
+    EXPECT_TRUE(WaitUntil([&] { return display.FocusWindow() == host.top; }, 10s))
+        << display.FocusWindow();
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Add through the real file chooser: three pictures chosen at once come in
+// the chooser's order; one that differs from a listed entry only in letter
+// case is asked about by its file name (Yes appends it, No skips it) and
+// the others are added either way.
+TEST_F(ConfigDialog, AddThroughTheFileChooserAsksAboutADuplicateByName) {
+  const std::string folder = Env.Root() + "/pics";
+  fs::create_directories(folder);
+  for (const char* name : {"a.jpg", "b.jpg", "c.png"}) WriteFileBytes(folder + "/" + name, "x");
+  const std::string listed = folder + "/B.JPG";
+  struct Case {
+    const char* answer;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Return",
+       listed + "\r\n" + folder + "/a.jpg\r\n" + folder + "/b.jpg\r\n" + folder + "/c.png\r\n"},
+      {"n", listed + "\r\n" + folder + "/a.jpg\r\n" + folder + "/c.png\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Write({}, {listed});
+    auto dialog = Start();
+    ClickOnPage(328, 208, 87, 25);
+    auto chooser = display.WaitForWindow({.Title = "Open"}, 30s);
+    ASSERT_TRUE(chooser) << dialog->Output();
+    auto xdotool = [&](const std::vector<std::string>& args) {
+      Process run("/usr/bin/xdotool", args, {{"DISPLAY", server.DisplayName()}});
+      return run.WaitForExit(20s) == 0;
+    };
+    // The chooser may drop the first keys while it settles: the folder is
+    // typed again until choosing every file in it closes the chooser.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 8 && !chosen; ++attempt) {
+      xdotool({"windowfocus", std::to_string(*chooser)});
+      std::this_thread::sleep_for(300ms);
+      Key("ctrl+l");
+      std::this_thread::sleep_for(300ms);
+      Key("ctrl+a");
+      Key("BackSpace");
+      xdotool({"type", "--delay", "40", folder + "/"});
+      std::this_thread::sleep_for(500ms);
+      Key("Return");
+      std::this_thread::sleep_for(800ms);
+      xdotool({"mousemove", std::to_string(display.Geometry(*chooser)->X + 300),
+               std::to_string(display.Geometry(*chooser)->Y + 135), "click", "1"});
+      Key("ctrl+a");
+      Key("Return");
+      chosen = WaitUntil([&] { return !display.Viewable(*chooser); }, 3s);
+    }
+    ASSERT_TRUE(chosen) << "the chooser did not take the files";
+    Answer("Confirm", c.answer);
+    ClickOk();
+    ExpectEnds(*dialog);
+    EXPECT_EQ(ReadFileBytes(list), c.expected);
+  }
 }
 
 }  // namespace

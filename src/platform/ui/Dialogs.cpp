@@ -39,14 +39,20 @@ bool TOpenImageEnDialog::Execute() {
       size_t end = entry.Patterns.find(';', start);
       if (end == String::npos) end = entry.Patterns.size();
       String one = entry.Patterns.substr(start, end - start);
-      // Both cases: the file system tells them apart.
-      String upper = one;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (!one.empty())
-        braces += (braces.empty() ? "" : ",") + one + (upper != one ? "," + upper : "");
+      // One case is enough: FLTK matches file names ignoring case. A copy
+      // in capitals would also make the list of every picture extension
+      // longer than the 511 characters FLTK keeps of a pattern, and a cut
+      // pattern matches no file at all.
+      if (!one.empty()) braces += (braces.empty() ? "" : ",") + one;
       start = end + 1;
     }
-    filter += entry.Text + "\t{" + braces + "}\n";
+    // FLTK shows the pattern after the name itself, and its GTK chooser
+    // reads the pattern from the first "(" on: a name with the patterns in
+    // parentheses left every picture out. The name goes without them.
+    String name = entry.Text.substr(0, entry.Text.find(" ("));
+    for (char& c : name)
+      if (c == '(' || c == ')') c = ' ';
+    filter += name + "\t{" + braces + "}\n";
   }
   chooser.filter(filter.c_str());
   Files.clear();
