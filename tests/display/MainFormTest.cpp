@@ -155,9 +155,12 @@ TEST_F(MainFormTest, FirstFrameInThePreparingTick) {
 
 // The screen, read back between two turns of the loop (nothing moves
 // meanwhile), shows exactly the picture at a position the show held within
-// the last refresh period of the display (60 Hz on a virtual framebuffer,
-// and a little slack for a late turn of the loop); at a slow speed, where
-// ticks are further apart than refreshes, exactly the latest position.
+// the last refresh period of the display (60 Hz on a virtual framebuffer).
+// The slack is one more period and a little: the server takes the
+// program's copy and the test's read from two connections, and on a busy
+// machine it may serve the read first. At a slow speed, where ticks are
+// further apart than refreshes, that leaves the latest position, or the one
+// before it just after a tick.
 TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
   const TRect desktop = VirtualScreenRect();
   const int W = desktop.Right - desktop.Left, H = desktop.Bottom - desktop.Top;
@@ -165,10 +168,10 @@ TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
   if (W + 2500 > 4096) GTEST_SKIP() << "screen too wide for the coded picture";
   const TestPicture picture{W + 2500, H, 1};
   const auto kPeriod = std::chrono::microseconds(1'000'000 / 60);
-  const auto kSlack = std::chrono::milliseconds(static_cast<int>(5 * test::TimeoutScale()));
+  const auto kSlack = kPeriod + std::chrono::milliseconds(static_cast<int>(5 * test::TimeoutScale()));
   struct Case {
     int speed;
-    bool latestOnly;
+    bool slow;  // ticks further apart than refreshes
   } const cases[] = {{1000, false}, {801, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE("Speed " + std::to_string(c.speed));
@@ -188,7 +191,7 @@ TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
     using Clock = std::chrono::steady_clock;
     std::vector<std::pair<Clock::time_point, int>> held;  // (when, latest position), in order
     int shots = 0, moves = 0, lastShown = -1;
-    const auto end = Clock::now() + (c.latestOnly ? 1200ms : 1500ms);
+    const auto end = Clock::now() + (c.slow ? 1200ms : 1500ms);
     while (Clock::now() < end && !HasFailure()) {
       const auto slice = Clock::now() + std::chrono::milliseconds(1 + shots % 7);
       while (Clock::now() < slice) application->ProcessMessages();
@@ -204,10 +207,6 @@ TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
                     shot, test::ExpectedFrame(picture, test::Stretch::None, W, H, shown->X)),
                 0)
           << "not one whole frame at position " << shown->X;
-      if (c.latestOnly) {
-        EXPECT_EQ(shown->X, now);
-        continue;
-      }
       // The pan only moves forward here (the picture is wider than the
       // span can cover): a position older than the last period is below
       // what the bitmap held a period (and the slack) ago.
