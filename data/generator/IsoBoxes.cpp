@@ -111,8 +111,10 @@ Tile ReadTile(const Bytes& file) {
 }
 
 // Writing.
+// Big-endian, in a field of any width (bytes above the eighth are zero).
 void Put(Bytes& b, std::uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  for (int i = bytes - 1; i >= 0; --i)
+    b.push_back(i >= 8 ? 0 : static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void PutType(Bytes& b, const char* type) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(type[i]));
@@ -163,7 +165,8 @@ Bytes AssembleHeifGrid(const std::vector<Bytes>& tileFiles, int columns, int row
     const Box& iprp = Find(inMeta, "iprp");
     const std::vector<Box> inIprp = Children(iprp.data, iprp.size);
     const Box& ipcoBox = Find(inIprp, "ipco");
-    const Box& ispe = Find(Children(ipcoBox.data, ipcoBox.size), "ispe");
+    const std::vector<Box> inIpco = Children(ipcoBox.data, ipcoBox.size);
+    const Box& ispe = Find(inIpco, "ispe");
     tileWidth = static_cast<int>(Be(ispe.data + 4, 4));
     tileHeight = static_cast<int>(Be(ispe.data + 8, 4));
   }
