@@ -65,6 +65,12 @@ class TMirroredSource : public TPictureSource {
         for (int c = 0; c < 3; ++c) std::swap(row[a * 3 + c], row[b * 3 + c]);
     }
   }
+  bool Reduce(int minWidth, int minHeight) override {
+    if (!FInner->Reduce(minWidth, minHeight)) return false;
+    FWidth = FInner->Width();
+    FHeight = FInner->Height();
+    return true;
+  }
 
  private:
   std::unique_ptr<TPictureSource> FInner;
@@ -87,6 +93,15 @@ class TTurnedSource : public TPictureSource {
   std::unique_ptr<std::uint8_t[]> TakeBuffer() override {
     if (!FTurned) Turn();
     return FTurned->TakeBuffer();
+  }
+  // Worth most here: the turn holds the whole stored picture.
+  bool Reduce(int minWidth, int minHeight) override {
+    const bool swap = FOrientation >= 5;
+    if (FTurned || !FInner->Reduce(swap ? minHeight : minWidth, swap ? minWidth : minHeight))
+      return false;
+    FWidth = swap ? FInner->Height() : FInner->Width();
+    FHeight = swap ? FInner->Width() : FInner->Height();
+    return true;
   }
 
  private:

@@ -77,6 +77,12 @@ class TNamedRows : public TPictureSource {
   }
   std::unique_ptr<std::uint8_t[]> TakeBuffer() override { return FInner->TakeBuffer(); }
   bool InMemory() const override { return FInner->InMemory(); }
+  bool Reduce(int minWidth, int minHeight) override {
+    if (!FInner->Reduce(minWidth, minHeight)) return false;
+    FWidth = FInner->Width();
+    FHeight = FInner->Height();
+    return true;
+  }
 
  private:
   std::unique_ptr<TPictureSource> FInner;

@@ -22,6 +22,8 @@ int AspectSide(std::int64_t oldSide, std::int64_t newOther, std::int64_t oldOthe
   return static_cast<int>(v);
 }
 
+int CappedDouble(int side) { return side > kMaxPictureSide ? side : side * 2; }
+
 // Whole percentages rising from 0, each once, in order.
 class TProgress {
  public:
@@ -66,6 +68,12 @@ void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter filter)
   auto output = AllocatePicture(newWidth, newHeight, 3);
   {
     std::unique_ptr<TPictureSource> rows = bitmap.OpenRows();
+    // A decoder that can hand over a smaller picture cheaply does, as long
+    // as the filter still has twice the output's rows and columns to work
+    // from: the reduction averages neighbouring pixels, which a shrink by
+    // two or more would blend anyway.
+    if (newWidth < oldW && newHeight < oldH)
+      rows->Reduce(CappedDouble(newWidth), CappedDouble(newHeight));
     ResampleRows(*rows, newWidth, newHeight, KernelFor(filter), output.get(),
                  [&](int done) { progress.Report(done, newHeight); });
   }

@@ -79,6 +79,25 @@ class TJpegSource : public TPictureSource {
   }
   int Orientation() const { return FOrientation; }
 
+  // The scaled inverse transform makes 1/2, 1/4 or 1/8 of each side out of
+  // the low frequencies alone, for a fraction of a whole decode's work and
+  // with rows that much narrower.
+  bool Reduce(int minWidth, int minHeight) override {
+    if (FStarted || FInfo.scale_denom != 1) return false;
+    for (unsigned denom : {8u, 4u, 2u}) {
+      if (ScaledSide(FInfo.image_width, denom) < static_cast<std::int64_t>(minWidth) ||
+          ScaledSide(FInfo.image_height, denom) < static_cast<std::int64_t>(minHeight))
+        continue;
+      FInfo.scale_num = 1;
+      FInfo.scale_denom = denom;
+      if (!CalcDimensions()) Fail();
+      FWidth = static_cast<int>(FInfo.output_width);
+      FHeight = static_cast<int>(FInfo.output_height);
+      return true;
+    }
+    return false;
+  }
+
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
     if (!FStarted) {
       // Started on the first read: a progressive file decodes all its scans
@@ -131,6 +150,10 @@ class TJpegSource : public TPictureSource {
       return false;
     }
     return true;
+  }
+  // The side libjpeg gives a picture scaled by 1/denom: rounded up.
+  static std::int64_t ScaledSide(JDIMENSION side, unsigned denom) {
+    return (static_cast<std::int64_t>(side) + denom - 1) / denom;
   }
   [[noreturn]] void Fail() {
     throw EIEError(String("Damaged JPEG file: ") +

@@ -28,6 +28,12 @@ class TPictureSource {
   // True where the rows are already in memory, so that reading them costs
   // next to nothing; false for a decoder.
   virtual bool InMemory() const { return false; }
+  // Asked before the first row is read, by a step that will shrink the
+  // picture anyway: a source whose format can deliver a smaller picture for
+  // much less work than the whole one (JPEG's scaled transform) switches to
+  // the smallest such size that is still at least minWidth x minHeight, and
+  // returns true with Width() and Height() changed. Others return false.
+  virtual bool Reduce(int /*minWidth*/, int /*minHeight*/) { return false; }
 
  protected:
   int FWidth = 0;
