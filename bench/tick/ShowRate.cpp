@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessorTime.h"
+#include "ServerCopyFloor.h"
 #include "ShowFixture.h"
 #include "support/Poll.h"
 #include "support/Process.h"
@@ -37,21 +39,6 @@ constexpr auto kFrameSpan = 2s;
 constexpr auto kTimerSpan = 3s;
 constexpr double kRefreshRate = 60;
 
-// User plus system time of a process, in seconds; -1 when it is gone.
-double ProcessorSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The Xvfb this process started (the harness's server is our child).
 pid_t ServerPid() {
@@ -204,6 +191,10 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
   for (const Goal& goal : goals) {
     std::printf("%dx%d, Speed %d (XShm server, a %d x %d picture)\n", W, H, goal.speed,
                 picture.Width, H);
+    const double floor = ServerCopyFloor(server.DisplayName(), W, H, ServerPid());
+    std::printf("    the X server's floor, one whole-screen copy per refresh from a bare "
+                "client: %.1f%% of a core\n",
+                floor);
     double ceiling = 0;
     if (goal.speed == 1000) {
       ceiling = BareTimerRate();
@@ -225,8 +216,10 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
                   goal.minSteps, paced->steps, Met(met), ceiling > 0 ? paced->steps / ceiling : 0);
     }
     const bool cpuMet = paced->Total() <= goal.maxPercent;
-    std::printf("    goal: program + X server at most %.0f%% of a core: %.1f%%, %s\n",
-                goal.maxPercent, paced->Total(), Met(cpuMet));
+    std::printf("    goal: program + X server at most %.0f%% of a core: %.1f%%, %s (the X server "
+                "%.2f times its floor)\n",
+                goal.maxPercent, paced->Total(), Met(cpuMet),
+                floor > 0 ? paced->server / floor : 0);
     // The virtual framebuffer gives no timings: the show assumes 60 Hz.
     const bool framesMet = paced->frames <= kRefreshRate * 1.02;
     std::printf("    goal: frames/s at most the refresh rate (%.0f Hz): %.1f, %s\n", kRefreshRate,

@@ -445,54 +445,69 @@ TEST(LoadStreaming, ResampleWhileDecodingEqualsResampleAfterDecoding) {
 }
 
 // A strong shrink lets the JPEG decoder hand over a smaller picture (its
-// scaled transform): the result must be the same picture, within what two
-// ways of averaging pixels can differ, at every reduction, turned or not,
-// progressive or not, with either filter.
+// scaled transform) as long as the filter keeps twice the output's size to
+// work from. The result must be the same picture within what two ways of
+// averaging pixels can differ: a landscape within a few levels, a night
+// city's point lights, where the two differ most, within a visible but
+// small step; at every reduction, turned or mirrored, progressive or not,
+// with either filter. Too small a shrink to leave that margin changes
+// nothing.
 TEST(LoadStreaming, JpegReducedForAStrongShrinkMatchesTheWholeDecode) {
   qvtest::TempFolder dir;
-  const RgbImage scene = qvgen::PaintMountains(1600, 800);
+  struct Scene {
+    const char* name;
+    RgbImage picture;
+    double meanLimit;
+    int maxLimit;
+  } scenes[] = {
+      {"mountains", qvgen::PaintMountains(1600, 800), 0.6, 8},
+      {"city", qvgen::PaintCity(1600, 800), 0.8, 40},
+  };
   struct Case {
-    int height;          // asked of the resample
-    int orientation;     // 0: no EXIF
+    int height;       // asked of the resample
+    int orientation;  // 0: no EXIF
     bool progressive;
   } cases[] = {
-      {400, 0, false},  // shrink 2: no reduction (a half would leave no margin)
+      {401, 0, false},  // shrink 2: left whole (a half would leave no margin)
       {200, 0, false},  // shrink 4: decoded at a half
       {100, 0, false},  // shrink 8: a quarter
       {50, 0, true},    // shrink 16: an eighth, progressive
       {24, 6, false},   // turned a quarter: the reduction follows the turn
       {70, 2, true},    // mirrored
   };
-  for (const Case& c : cases) {
-    qvgen::JpegOptions o;
-    o.quality = 95;
-    o.exifOrientation = c.orientation;
-    o.progressive = c.progressive;
-    const std::string path = dir.Write("r.jpg", qvgen::EncodeJpeg(scene, o));
-    for (TResampleFilter f : {TResampleFilter::rfFastLinear, TResampleFilter::rfLanczos3}) {
-      SCOPED_TRACE("height " + std::to_string(c.height) + " orientation " +
-                   std::to_string(c.orientation) + " filter " + std::to_string(int(f)));
-      TIEBitmap reduced, whole;
-      qvtest::Load(path, reduced);
-      qvtest::Load(path, whole);
-      whole.ScanLine(0);  // decoded whole: nothing left to reduce
-      for (TIEBitmap* b : {&reduced, &whole}) {
-        TImageEnProc proc;
-        proc.AttachedIEBitmap(b);
-        proc.Resample(-1, c.height, f);
-      }
-      ASSERT_EQ(reduced.Width(), whole.Width());
-      ASSERT_EQ(reduced.Height(), c.height);
-      const qvtest::Difference d =
-          qvtest::Compare(qvtest::ToImage(reduced), qvtest::ToImage(whole));
-      if (c.height == 400) {
-        EXPECT_EQ(d.max, 0);
-      } else {
-        EXPECT_LE(d.mean, 1.0);
-        EXPECT_LE(d.max, 10);
+  for (const Scene& scene : scenes)
+    for (const Case& c : cases) {
+      qvgen::JpegOptions o;
+      o.quality = 95;
+      o.exifOrientation = c.orientation;
+      o.progressive = c.progressive;
+      const std::string path = dir.Write("r.jpg", qvgen::EncodeJpeg(scene.picture, o));
+      for (TResampleFilter f : {TResampleFilter::rfFastLinear, TResampleFilter::rfLanczos3}) {
+        SCOPED_TRACE(std::string(scene.name) + " height " + std::to_string(c.height) +
+                     " orientation " + std::to_string(c.orientation) + " filter " +
+                     std::to_string(static_cast<int>(f)));
+        TIEBitmap reduced, whole;
+        qvtest::Load(path, reduced);
+        qvtest::Load(path, whole);
+        whole.ScanLine(0);  // decoded whole: nothing left to reduce
+        for (TIEBitmap* b : {&reduced, &whole}) {
+          TImageEnProc proc;
+          proc.AttachedIEBitmap(b);
+          proc.Resample(-1, c.height, f);
+        }
+        ASSERT_EQ(reduced.Width(), whole.Width());
+        ASSERT_EQ(reduced.Height(), c.height);
+        const qvtest::Difference d =
+            qvtest::Compare(qvtest::ToImage(reduced), qvtest::ToImage(whole));
+        if (c.height == 401) {
+          EXPECT_EQ(d.max, 0);
+        } else {
+          EXPECT_GT(d.max, 0) << "no reduction happened";
+          EXPECT_LE(d.mean, scene.meanLimit);
+          EXPECT_LE(d.max, scene.maxLimit);
+        }
       }
     }
-  }
 }
 
 TEST(FormatTable, ListsEveryReadableExtensionOnce) {
