@@ -51,12 +51,9 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size) {
 
 namespace {
 
-class TMirroredSource : public TPictureSource {
+class TMirroredSource : public TPassingSource {
  public:
-  explicit TMirroredSource(std::unique_ptr<TPictureSource> inner) : FInner(std::move(inner)) {
-    FWidth = FInner->Width();
-    FHeight = FInner->Height();
-  }
+  using TPassingSource::TPassingSource;
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
     FInner->ReadRows(dest, stride, count);
     for (int r = 0; r < count; ++r) {
@@ -65,15 +62,6 @@ class TMirroredSource : public TPictureSource {
         for (int c = 0; c < 3; ++c) std::swap(row[a * 3 + c], row[b * 3 + c]);
     }
   }
-  bool Reduce(int minWidth, int minHeight) override {
-    if (!FInner->Reduce(minWidth, minHeight)) return false;
-    FWidth = FInner->Width();
-    FHeight = FInner->Height();
-    return true;
-  }
-
- private:
-  std::unique_ptr<TPictureSource> FInner;
 };
 
 // Orientations 3 to 8: the whole stored picture is read, then each shown

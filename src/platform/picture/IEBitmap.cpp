@@ -61,13 +61,10 @@ class TBitmapRows : public TPictureSource {
 };
 
 // A pending picture's rows: decoding errors name the file.
-class TNamedRows : public TPictureSource {
+class TNamedRows : public TPassingSource {
  public:
   TNamedRows(std::unique_ptr<TPictureSource> inner, const String& name)
-      : FInner(std::move(inner)), FName(name) {
-    FWidth = FInner->Width();
-    FHeight = FInner->Height();
-  }
+      : TPassingSource(std::move(inner)), FName(name) {}
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
     try {
       FInner->ReadRows(dest, stride, count);
@@ -77,15 +74,8 @@ class TNamedRows : public TPictureSource {
   }
   std::unique_ptr<std::uint8_t[]> TakeBuffer() override { return FInner->TakeBuffer(); }
   bool InMemory() const override { return FInner->InMemory(); }
-  bool Reduce(int minWidth, int minHeight) override {
-    if (!FInner->Reduce(minWidth, minHeight)) return false;
-    FWidth = FInner->Width();
-    FHeight = FInner->Height();
-    return true;
-  }
 
  private:
-  std::unique_ptr<TPictureSource> FInner;
   String FName;
 };
 

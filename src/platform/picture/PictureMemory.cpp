@@ -93,6 +93,23 @@ void CheckPlausibleSize(std::int64_t width, std::int64_t height, std::size_t fil
                    " bytes can hold");
 }
 
+TPassingSource::TPassingSource(std::unique_ptr<TPictureSource> inner)
+    : FInner(std::move(inner)) {
+  FWidth = FInner->Width();
+  FHeight = FInner->Height();
+}
+
+void TPassingSource::ReadRows(std::uint8_t* dest, std::size_t stride, int count) {
+  FInner->ReadRows(dest, stride, count);
+}
+
+bool TPassingSource::Reduce(int minWidth, int minHeight) {
+  if (!FInner->Reduce(minWidth, minHeight)) return false;
+  FWidth = FInner->Width();
+  FHeight = FInner->Height();
+  return true;
+}
+
 TBufferSource::TBufferSource(int width, int height, std::unique_ptr<std::uint8_t[]> pixels)
     : FPixels(std::move(pixels)) {
   FWidth = width;

@@ -40,6 +40,18 @@ class TPictureSource {
   int FHeight = 0;
 };
 
+// A source that hands on another's rows as they come (changing them or not):
+// its size is the inner source's, reductions included.
+class TPassingSource : public TPictureSource {
+ public:
+  explicit TPassingSource(std::unique_ptr<TPictureSource> inner);
+  void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override;
+  bool Reduce(int minWidth, int minHeight) override;
+
+ protected:
+  std::unique_ptr<TPictureSource> FInner;
+};
+
 // Opens a decoder on a file's bytes: reads and checks the header (sizes are
 // checked against the bitmap limits), decodes rows later. Throws EIEError.
 using TPictureOpener = std::unique_ptr<TPictureSource> (*)(const TPictureBytes& bytes);

@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasTarget.h"
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/ListKeys.h"
 
 namespace qv {
 
@@ -97,30 +98,16 @@ class ComboWidget : public Fl_Widget {
         redraw();
         return 1;
       case FL_KEYBOARD: {
-        int count = static_cast<int>(FImpl.Items.size());
-        int index = FImpl.ItemIndex;
-        int key = Fl::event_key();
+        const int count = static_cast<int>(FImpl.Items.size());
+        const int index = FImpl.ItemIndex;
+        const int key = Fl::event_key();
         if ((key == FL_Down && (Fl::event_state() & FL_ALT)) || key == FL_F + 4) {
           FOwner.DropDown();
           return 1;
         }
-        switch (key) {
-          case FL_Up:
-            index = std::max(0, index - 1);
-            break;
-          case FL_Down:
-            index = std::min(count - 1, index + 1);
-            break;
-          case FL_Home:
-            index = 0;
-            break;
-          case FL_End:
-            index = count - 1;
-            break;
-          default:
-            return 0;
-        }
-        if (count > 0) Choose(index);
+        const auto target = ui::ListKeyTarget(key, index, count, 0);
+        if (!target) return 0;
+        if (count > 0) Choose(*target);
         return 1;
       }
       default:

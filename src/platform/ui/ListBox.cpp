@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasTarget.h"
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/ListKeys.h"
 
 namespace qv {
 
@@ -149,31 +150,10 @@ class ListWidget : public Fl_Group {
         redraw();
         return 1;
       case FL_KEYBOARD: {
-        int count = static_cast<int>(FImpl.Items.size());
-        int index = FImpl.ItemIndex;
-        switch (Fl::event_key()) {
-          case FL_Up:
-            index = std::max(0, index - 1);
-            break;
-          case FL_Down:
-            index = std::min(count - 1, index + 1);
-            break;
-          case FL_Home:
-            index = 0;
-            break;
-          case FL_End:
-            index = count - 1;
-            break;
-          case FL_Page_Up:
-            index = std::max(0, index - Rows() + 1);
-            break;
-          case FL_Page_Down:
-            index = std::min(count - 1, index + Rows() - 1);
-            break;
-          default:
-            return Fl_Group::handle(event);
-        }
-        if (count > 0) Select(index);
+        const int count = static_cast<int>(FImpl.Items.size());
+        const auto index = ui::ListKeyTarget(Fl::event_key(), FImpl.ItemIndex, count, Rows());
+        if (!index) return Fl_Group::handle(event);
+        if (count > 0) Select(*index);
         return 1;
       }
       default:
