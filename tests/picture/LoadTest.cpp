@@ -47,6 +47,20 @@ TEST(LoadFormats, TheSamePictureInEveryFormatLoadsAlike) {
   for (const qvgen::Fixture& f : qvgen::SamePictureEverywhere()) ExpectLoads(dir, f);
 }
 
+// A JPEG XL picture of a megapixel or more is decoded by two threads, which
+// the small fixtures above never start.
+TEST(LoadFormats, JpegXlDecodedByThreadsGivesTheExpectedPixels) {
+  qvtest::TempFolder dir;
+  const RgbImage picture = qvgen::PaintMountains(1200, 900);
+  qvgen::JxlOptions lossless;
+  lossless.effort = 1;
+  TIEBitmap b;
+  qvtest::Load(dir.Write("big.jxl", qvgen::EncodeJxl(picture, lossless)), b);
+  ASSERT_EQ(b.Width(), 1200);
+  ASSERT_EQ(b.Height(), 900);
+  EXPECT_EQ(qvtest::Compare(qvtest::ToImage(b), picture).max, 0);
+}
+
 TEST(LoadFormats, ExtensionsAreMatchedWithoutRegardToCase) {
   qvtest::TempFolder dir;
   const RgbImage pic = qvgen::RenderPattern("gradient", 20, 10);

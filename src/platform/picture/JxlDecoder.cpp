@@ -46,23 +46,32 @@ void DropAlpha(std::uint8_t* buffer, std::size_t pixels) {
   for (std::size_t i = 0; i < pixels; ++i) std::memmove(buffer + i * 3, buffer + i * 4, 3);
 }
 
-std::unique_ptr<TPictureSource> DecodeJxl(const TPictureBytes& bytes, int& orientation) {
-  TJxlState s;
-  s.decoder = JxlDecoderCreate(nullptr);
-  // The decoding thread and one more: the machine's other core resamples.
-  s.runner = JxlThreadParallelRunnerCreate(nullptr, 2);
-  if (!s.decoder || !s.runner) throw EIEError("Not enough memory to read a JPEG XL file");
-  JxlDecoder* d = s.decoder;
-  if (JxlDecoderSetParallelRunner(d, JxlThreadParallelRunner, s.runner) != JXL_DEC_SUCCESS ||
+// Pictures from this size on are decoded by two threads; below it, starting
+// and ending the threads costs more than they save.
+constexpr std::uint64_t kThreadedPixels = 1 << 20;
+
+// Sets the decoder going on the bytes, with the runner when there is one,
+// and reads as far as the header.
+JxlBasicInfo StartJxl(JxlDecoder* d, const TPictureBytes& bytes, void* runner) {
+  if ((runner && JxlDecoderSetParallelRunner(d, JxlThreadParallelRunner, runner) !=
+                     JXL_DEC_SUCCESS) ||
       JxlDecoderSubscribeEvents(d, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetKeepOrientation(d, JXL_TRUE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(d, bytes->data(), bytes->size()) != JXL_DEC_SUCCESS)
     Fail("cannot start the decoder");
   JxlDecoderCloseInput(d);
-
   if (JxlDecoderProcessInput(d) != JXL_DEC_BASIC_INFO) Fail("bad header");
   JxlBasicInfo info;
   if (JxlDecoderGetBasicInfo(d, &info) != JXL_DEC_SUCCESS) Fail("bad header");
+  return info;
+}
+
+std::unique_ptr<TPictureSource> DecodeJxl(const TPictureBytes& bytes, int& orientation) {
+  TJxlState s;
+  s.decoder = JxlDecoderCreate(nullptr);
+  if (!s.decoder) throw EIEError("Not enough memory to read a JPEG XL file");
+  JxlDecoder* d = s.decoder;
+  JxlBasicInfo info = StartJxl(d, bytes, nullptr);
   if (info.xsize == 0 || info.ysize == 0) Fail("bad picture size");
   const bool grey = info.num_color_channels == 1;
   const bool alpha = info.alpha_bits > 0;
@@ -74,6 +83,15 @@ std::unique_ptr<TPictureSource> DecodeJxl(const TPictureBytes& bytes, int& orien
   // A modular group of 256 x 256 pixels costs at least a few bits, even
   // when flat.
   CheckPlausibleSize(info.xsize, info.ysize, bytes->size(), 65536);
+  if (static_cast<std::uint64_t>(info.xsize) * info.ysize >= kThreadedPixels) {
+    // The runner can only be set before decoding starts: the header is read
+    // again by a decoder that has it. The decoding thread and one more: the
+    // machine's other core resamples.
+    s.runner = JxlThreadParallelRunnerCreate(nullptr, 2);
+    if (!s.runner) throw EIEError("Not enough memory to read a JPEG XL file");
+    JxlDecoderReset(d);
+    info = StartJxl(d, bytes, s.runner);
+  }
   const int w = static_cast<int>(info.xsize), h = static_cast<int>(info.ysize);
   orientation = info.orientation >= 1 && info.orientation <= 8 ? info.orientation : 1;
 
