@@ -191,10 +191,12 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
   for (const Goal& goal : goals) {
     std::printf("%dx%d, Speed %d (XShm server, a %d x %d picture)\n", W, H, goal.speed,
                 picture.Width, H);
-    const double floor = ServerCopyFloor(server.DisplayName(), W, H, ServerPid());
+    const double floor = ServerCopyFloor(server.DisplayName(), W, H, W, ServerPid());
+    const double wideFloor =
+        ServerCopyFloor(server.DisplayName(), W, H, picture.Width, ServerPid());
     std::printf("    the X server's floor, one whole-screen copy per refresh from a bare "
-                "client: %.1f%% of a core\n",
-                floor);
+                "client: %.1f%% of a core (%.1f%% from a %d pixels wide pixmap)\n",
+                floor, wideFloor, picture.Width);
     double ceiling = 0;
     if (goal.speed == 1000) {
       ceiling = BareTimerRate();
@@ -217,9 +219,9 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
     }
     const bool cpuMet = paced->Total() <= goal.maxPercent;
     std::printf("    goal: program + X server at most %.0f%% of a core: %.1f%%, %s (the X server "
-                "%.2f times its floor)\n",
+                "%.2f times the copy from a wide pixmap)\n",
                 goal.maxPercent, paced->Total(), Met(cpuMet),
-                floor > 0 ? paced->server / floor : 0);
+                wideFloor > 0 ? paced->server / wideFloor : 0);
     // The virtual framebuffer gives no timings: the show assumes 60 Hz.
     const bool framesMet = paced->frames <= kRefreshRate * 1.02;
     std::printf("    goal: frames/s at most the refresh rate (%.0f Hz): %.1f, %s\n", kRefreshRate,
