@@ -58,13 +58,20 @@ class TRowRing {
     return FData.get() + static_cast<std::size_t>(r % FRows) * FStride;
   }
 
-  void Start() {
-    FThread = std::thread([this] { Decode(); });
+  // With a thread of its own the decoder runs ahead of the resample; without
+  // (rows already in memory, or too few to pay for a thread) each Need reads
+  // its rows on the calling thread.
+  void Start(bool threaded) {
+    if (threaded) FThread = std::thread([this] { Decode(); });
   }
 
   // Waits until rows below `end` are in, and declares rows below `lowest`
   // no longer needed. Rethrows the decoder's error.
   void Need(int lowest, int end) {
+    if (!FThread.joinable()) {
+      for (; FDecoded < end; ++FDecoded) FSource.ReadRows(Slot(FDecoded), FStride, 1);
+      return;
+    }
     std::unique_lock<std::mutex> lock(FMutex);
     FLowest = lowest;
     FChanged.notify_all();
@@ -262,7 +269,10 @@ void ResampleRows(TPictureSource& source, int dstWidth, int dstHeight, const TKe
       ring,        v,      {h.first.data(), h.count.data(), h.weights.data(), h.taps, dstWidth},
       kernel.kind, values, dstWidth,
       dstHeight,   output};
-  ring.Start();
+  // A small picture, or one whose rows are in memory, gains nothing from a
+  // decoder thread but the cost of starting it.
+  const bool fewPixels = static_cast<std::int64_t>(source.Width()) * source.Height() <= 64 * 1024;
+  ring.Start(!fewPixels && !source.InMemory());
 
   // One busy thread per core. While the rows are being decoded the decoder
   // thread keeps a core busy, and a third thread on two cores would take
