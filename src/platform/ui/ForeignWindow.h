@@ -20,6 +20,13 @@ HWND GetParent(HWND window);
 HWND GetDesktopWindow();
 // The window's inside size (no border); false when it is not there.
 bool GetClientSize(HWND window, int& width, int& height);
+// The window's inside (no border) in root coordinates, which are the
+// desktop's; false when it is not there.
+bool GetClientScreenRect(HWND window, TRect& rect);
+// The desktop that the monitors make up: the smallest rectangle holding
+// every monitor the X server reports (RandR), or the root window when it
+// reports none.
+TRect DesktopBounds();
 
 // A drawing surface on another program's window (GetDC .. ReleaseDC): what
 // is drawn goes straight into that window, clipped by it. Drawing into a
