@@ -384,7 +384,14 @@ bool TMainForm::PlaceInDesktop() {
       rect.Bottom == FHostRect.Bottom)
     return false;
   FHostRect = rect;
-  FSlice = SliceOfDesktop(rect, DesktopBounds());
+  // Only a window over one monitor of several is a part of a desktop-wide
+  // show; any other window (a test's, a nested host's) shows its own.
+  const std::vector<TRect> monitors = MonitorRects();
+  const bool overAMonitor = std::any_of(monitors.begin(), monitors.end(), [&](const TRect& m) {
+    return m.Left == rect.Left && m.Top == rect.Top && m.Right == rect.Right &&
+           m.Bottom == rect.Bottom;
+  });
+  FSlice = overAMonitor ? SliceOfDesktop(rect, DesktopBounds(monitors)) : TDesktopSlice{};
   return true;
 }
 

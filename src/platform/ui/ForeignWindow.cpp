@@ -95,10 +95,11 @@ bool GetClientScreenRect(HWND window, TRect& rect) {
   return true;
 }
 
-TRect DesktopBounds() {
+std::vector<TRect> MonitorRects() {
   Display* display = ui::OpenDisplay();
   const int screen = DefaultScreen(display);
-  const TRect root{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  const std::vector<TRect> root{
+      TRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)}};
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   // Monitors came with RandR 1.5; an older server has the root alone.
   if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
@@ -111,24 +112,25 @@ TRect DesktopBounds() {
     return monitors != nullptr;
   });
   if (!monitors) return root;
-  TRect bounds{};
-  bool any = false;
+  std::vector<TRect> rects;
   for (int i = 0; i < count; ++i) {
     const XRRMonitorInfo& m = monitors[i];
-    if (m.width <= 0 || m.height <= 0) continue;
-    const TRect r{m.x, m.y, m.x + m.width, m.y + m.height};
-    if (!any) {
-      bounds = r;
-      any = true;
-      continue;
-    }
+    if (m.width > 0 && m.height > 0) rects.push_back(TRect{m.x, m.y, m.x + m.width, m.y + m.height});
+  }
+  XRRFreeMonitors(monitors);
+  return rects.empty() ? root : rects;
+}
+
+TRect DesktopBounds(const std::vector<TRect>& monitors) {
+  if (monitors.empty()) return TRect{};
+  TRect bounds = monitors.front();
+  for (const TRect& r : monitors) {
     bounds.Left = std::min(bounds.Left, r.Left);
     bounds.Top = std::min(bounds.Top, r.Top);
     bounds.Right = std::max(bounds.Right, r.Right);
     bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
   }
-  XRRFreeMonitors(monitors);
-  return any ? bounds : root;
+  return bounds;
 }
 
 struct TWindowDC::Impl {
