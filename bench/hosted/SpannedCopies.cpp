@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -37,6 +38,7 @@ using qv::test::TestPicture;
 constexpr int kMonitorWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr auto kSpan = 5s;
+constexpr int width(int n) { return n * kMonitorWidth; }
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -217,14 +219,28 @@ int main() {
         copies->Total() / single->Total(), copies->preparation / single->preparation,
         copies->peak / single->peak, copies->held / single->held,
         copies->serverPeak / single->serverPeak);
-    // Goals: the pan's work is the desktop's, however many copies share it;
-    // what the copies hold while the pan runs is about the desktop's picture
-    // plus each process's own libraries.
-    const bool cpuMet = copies->Total() <= 1.5 * single->Total() + 2;
-    const bool heldMet = copies->held <= single->held + (n - 1) * 40.0;
-    std::printf("    goal: copies' processor at most 1.5 x one /s (+2 points): %s\n", Met(cpuMet));
-    std::printf("    goal: copies hold at most one /s plus 40 MiB per further copy: %s\n",
-                Met(heldMet));
+    // Goals. The frames' pixels are the desktop's however many copies
+    // share them, so the X server's work stays about one show's. A copy
+    // holds, beside what any process of the program holds (one /s's
+    // resident size less its picture), its own columns of the picture:
+    // the pan's travel over the desktop plus its monitor's width. Each copy
+    // decodes the whole photo, so its peak is about one /s's peak.
+    const double fullMiB = 8000.0 * kHeight * 3 / (1 << 20);
+    const double travel = std::max(0, 8000 - width(n));
+    const double ownMiB = n == 1 ? fullMiB : (travel + kMonitorWidth) * kHeight * 3 / (1 << 20);
+    const double heldLimit = n * (single->held - fullMiB + ownMiB + 8);
+    const bool serverMet = copies->server <= 1.5 * single->server + 2;
+    const bool heldMet = copies->held <= heldLimit;
+    const bool peakMet = copies->peak / n <= 1.1 * single->peak;
+    std::printf("    goal: copies' X server work at most 1.5 x one /s's (+2 points): %.1f%%, %s\n",
+                copies->server, Met(serverMet));
+    std::printf(
+        "    goal: copies hold at most their own columns (%.1f MiB each) plus one /s's base, "
+        "+8 MiB each: %.1f <= %.1f MiB, %s\n",
+        ownMiB, copies->held, heldLimit, Met(heldMet));
+    std::printf("    goal: a copy's peak at most 1.1 x one /s's: %.1f MiB, %s\n", copies->peak / n,
+                Met(peakMet));
+    const bool cpuMet = serverMet && peakMet;
     allMet = allMet && cpuMet && heldMet;
   }
   std::printf("%s\n", allMet ? "every goal met" : "goals NOT met");

@@ -457,14 +457,6 @@ TEST_F(SpannedShowTest, ThreeMonitorsOfDifferentWidths) {
   LookUntil(widths, changeAt - 3000, "before the change");
   ExpectChangeTogether(widths);
   LookUntil(widths, changeAt + 8000, "after the change");
-  if (const char* folder = std::getenv("QV_SPANNED_SCREENSHOT")) {
-    // For the documentation: the desktop as a PPM picture.
-    const Screenshot shot = display->Capture();
-    std::ofstream out(folder, std::ios::binary);
-    out << "P6\n" << shot.Width << " " << shot.Height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(shot.Pixels.data()),
-              static_cast<std::streamsize>(shot.Pixels.size()));
-  }
   DeactivateAndExpectAllGone(savers);
 }
 
