@@ -146,7 +146,9 @@ std::optional<Figures> Measure(int n, bool copies, qv::test::ShowHome& home) {
       },
       120s, 20ms);
   if (!shown) {
-    std::printf("the show never showed its picture\n%s", programs.front()->Output().c_str());
+    for (const auto& p : programs)
+      std::printf("the show never showed its picture (a program %s)\n%s",
+                  p->Running() ? "still running" : "that ended", p->Output().c_str());
     return std::nullopt;
   }
   Figures f;
