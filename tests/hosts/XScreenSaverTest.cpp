@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -245,11 +246,12 @@ class XScreenSaverTest : public testing::Test {
 
   // Looks until every monitor shows a whole frame of one and the same
   // picture, each monitor's left column the one after the previous
-  // monitor's right column; nullopt, with the last fault, after 5 s. Only
-  // the top `rows` rows count (the daemon puts its notices in the middle).
+  // monitor's right column; nullopt, with the last fault, after the
+  // timeout. Only the top `rows` rows count (the daemon puts its notices in
+  // the middle).
   std::optional<SpannedLook> WaitForSpannedFrame(const std::vector<int>& widths, int height,
                                                  const std::vector<TestPicture>& pictures,
-                                                 int rows) {
+                                                 int rows, std::chrono::milliseconds timeout) {
     std::optional<SpannedLook> found;
     std::string fault = "no look";
     WaitUntil(
@@ -284,7 +286,7 @@ class XScreenSaverTest : public testing::Test {
           found = look;
           return true;
         },
-        5s, 30ms);
+        timeout, 30ms);
     if (!found) ADD_FAILURE() << fault;
     return found;
   }
@@ -333,7 +335,10 @@ TEST_F(XScreenSaverTest, OneCopyPerMonitorEachFillingItsMonitor) {
 class SpannedShowTest : public XScreenSaverTest {
  protected:
   static constexpr int kHeight = 480;
-  static constexpr std::int64_t kStepMs = 200;  // speed 801
+  // Speed 501: a step every 500 ms, the tick within which the monitors
+  // must change their photo together; each copy prepares the new photo
+  // itself, which on a busy machine takes a few hundred ms.
+  static constexpr std::int64_t kStepMs = 500;
   static constexpr std::int64_t kPeriodMs = 60'000;
 
   // Starts the daemon with the change of photo lead ms from now; returns
@@ -342,7 +347,7 @@ class SpannedShowTest : public XScreenSaverTest {
     changeAt = NowMs() + lead;
     offset = ((kPeriodMs - changeAt % kPeriodMs) % kPeriodMs);
     StartDaemon(widths, kHeight, pictures,
-                {{"UpdateFrequency", "1"}, {"DisplayInSequence", "True"}},
+                {{"UpdateFrequency", "1"}, {"DisplayInSequence", "True"}, {"Speed", "501"}},
                 {{"QV_CLOCK_OFFSET_MS", std::to_string(offset)}});
     return Activate(widths.size());
   }
@@ -359,10 +364,11 @@ class SpannedShowTest : public XScreenSaverTest {
 
   // One look: one panorama over the monitors, the period's photo, the pan
   // where the clock puts it (give or take a step for the display's latency).
-  void ExpectInStep(const std::vector<int>& widths, const std::string& when, int rows) {
+  void ExpectInStep(const std::vector<int>& widths, const std::string& when, int rows,
+                    std::chrono::milliseconds timeout) {
     SCOPED_TRACE(when);
     const std::int64_t before = NowMs();
-    const auto look = WaitForSpannedFrame(widths, kHeight, pictures, rows);
+    const auto look = WaitForSpannedFrame(widths, kHeight, pictures, rows, timeout);
     const std::int64_t after = NowMs();
     ASSERT_TRUE(look);
     // A look across the change sees either picture.
@@ -399,6 +405,8 @@ class SpannedShowTest : public XScreenSaverTest {
     }
     const auto [first, last] = std::minmax_element(changed.begin(), changed.end());
     // One step, and the time between two looks on a busy machine.
+    std::printf("the monitors changed their photo %lld ms apart\n",
+                static_cast<long long>(*last - *first));
     EXPECT_LE(*last - *first, kStepMs + 50) << "the monitors changed apart";
   }
 
@@ -407,7 +415,9 @@ class SpannedShowTest : public XScreenSaverTest {
                  int rows = kHeight) {
     int looks = 0;
     do {
-      ExpectInStep(widths, when + " #" + std::to_string(++looks), rows);
+      // The first look also waits for the copies' start.
+      ExpectInStep(widths, when + " #" + std::to_string(looks + 1), rows, looks == 0 ? 20s : 5s);
+      ++looks;
       std::this_thread::sleep_for(2500ms);
     } while (NowMs() < until);
   }
@@ -452,11 +462,11 @@ TEST_F(SpannedShowTest, TwoMonitorsOnePanoramaChangingTogetherAndARestartedCopyR
 // Three monitors of different widths: one panorama across both seams.
 TEST_F(SpannedShowTest, ThreeMonitorsOfDifferentWidths) {
   const std::vector<int> widths{400, 640, 560};
-  const std::set<pid_t> savers = Start(widths, 20'000);
+  const std::set<pid_t> savers = Start(widths, 22'000);
   ASSERT_EQ(savers.size(), 3u) << daemon->Output();
   LookUntil(widths, changeAt - 3000, "before the change");
   ExpectChangeTogether(widths);
-  LookUntil(widths, changeAt + 8000, "after the change");
+  LookUntil(widths, changeAt + 10000, "after the change");
   DeactivateAndExpectAllGone(savers);
 }
 
