@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -96,6 +97,7 @@ struct Figures {
   double peak = 0;        // MiB, sum of the programs' peak resident size
   double held = 0;        // MiB, sum of what they hold while the pan runs
   double serverPeak = 0;  // MiB, the X server's peak resident size
+  double frames = 0;      // distinct frames per second seen on the first monitor
   double Total() const { return program + server; }
 };
 
@@ -171,6 +173,19 @@ std::optional<Figures> Measure(int n, bool copies, qv::test::ShowHome& home) {
   f.program = 100 * (cpu1 - cpu0) / seconds;
   f.server = 100 * (server1 - server0) / seconds;
   f.serverPeak = StatusMiB(serverPid, "VmHWM");
+  // Frames: the first monitor's middle pixel read as fast as it goes, every
+  // change counted (the X server's work depends on how many frames it
+  // copies, so the ways are compared at the rates they reach).
+  int changes = 0;
+  std::uint32_t last = 0;
+  const auto f0 = Clock::now();
+  while (Clock::now() - f0 < 2s) {
+    const auto pixel = display.Capture(kMonitorWidth / 2, kHeight / 2, 1, 1).Pixel(0, 0);
+    const std::uint32_t value = pixel[0] | (pixel[1] << 8) | (pixel[2] << 16);
+    if (value != last) ++changes;
+    last = value;
+  }
+  f.frames = changes / std::chrono::duration<double>(Clock::now() - f0).count();
   for (const auto& p : programs) {
     kill(p->Pid(), SIGTERM);
     p->WaitForExit(5s);
@@ -182,9 +197,9 @@ const char* Met(bool met) { return met ? "met" : "NOT met"; }
 
 void Print(const char* way, const Figures& f) {
   std::printf(
-      "    %-16s program %6.1f%% + X server %5.1f%% = %6.1f%% of a core; preparation %5.2f s; "
-      "programs' peak %7.1f MiB, held %7.1f MiB; X server peak %7.1f MiB\n",
-      way, f.program, f.server, f.Total(), f.preparation, f.peak, f.held, f.serverPeak);
+      "    %-16s program %6.1f%% + X server %5.1f%% = %6.1f%% of a core; %5.1f frames/s; "
+      "preparation %5.2f s; programs' peak %7.1f MiB, held %7.1f MiB; X server peak %7.1f MiB\n",
+      way, f.program, f.server, f.Total(), f.frames, f.preparation, f.peak, f.held, f.serverPeak);
 }
 
 }  // namespace
