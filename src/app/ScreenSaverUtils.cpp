@@ -12,6 +12,7 @@ TSaverMode SaverMode = smConfigure;
 HWND ParentWindow = 0;
 bool HostedMode = false;
 THostSettings HostSettings;
+bool HostedPreview = false;
 
 namespace {
 
@@ -152,6 +153,7 @@ THostCommand ParseHostArguments(const std::vector<String>& args, const char* scr
   command.Kind = THostCommand::hcHosted;
   if (windowId != 0) {
     command.Window = windowId;
+    command.Preview = true;
   } else if (screensaverWindow && *screensaverWindow) {
     command.Window = WindowIdOf(screensaverWindow);
     if (command.Window == 0) {
@@ -189,6 +191,7 @@ THostCommand ParseHostCommandLine() {
     ParentWindow = command.Window;
     HostedMode = true;
     HostSettings = command.Settings;
+    HostedPreview = command.Preview;
   }
   return command;
 }

@@ -59,11 +59,18 @@ struct THostSettings {
 // The settings of the host's command line, in hosted mode.
 extern THostSettings HostSettings;
 
+// True when the host's window came with --window-id: a settings preview,
+// which always shows the show as its own, never one monitor's part of a
+// desktop-wide show.
+extern bool HostedPreview;
+
 struct THostCommand {
   enum TKind { hcNone, hcHosted, hcHelp, hcError };
   TKind Kind = hcNone;
   // hcHosted: the window to draw in; 0 = the root window.
   HWND Window = 0;
+  // hcHosted: the window came with --window-id (a preview pane).
+  bool Preview = false;
   THostSettings Settings;
   // hcError: what was wrong, for the user.
   String Error;
@@ -85,7 +92,8 @@ THostCommand ParseHostArguments(const std::vector<String>& args, const char* scr
 String HostUsage();
 
 // Reads the process command line and environment as ParseHostArguments;
-// in hosted mode sets SaverMode (smSaver), ParentWindow and HostedMode.
+// in hosted mode sets SaverMode (smSaver), ParentWindow, HostedMode and
+// HostedPreview.
 THostCommand ParseHostCommandLine();
 
 // Replaces what ParseCommandLine runs in smChangePassword (normally

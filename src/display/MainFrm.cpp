@@ -1,5 +1,6 @@
 #include "display/MainFrm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,6 +339,7 @@ void TMainForm::StartHosted() {
     return;
   }
   TargetWindow(ParentWindow);
+  PlaceInDesktop();
   FitToHost(width, height);
   FHostWatch = std::make_unique<TTimer>(this);
   FHostWatch->Interval(HostWatchInterval);
@@ -366,20 +368,50 @@ void TMainForm::WatchHost() {
     Application->Terminate();
     return;
   }
-  if (width == ClientWidth() && height == ClientHeight()) return;
+  const bool moved = PlaceInDesktop();
+  if (!moved && width == ClientWidth() && height == ClientHeight()) return;
   FitToHost(width, height);
   if (!FCurrentFile.empty()) FRefitCurrent = true;
   tmrDraw->Tag = 0;
 }
 
+bool TMainForm::PlaceInDesktop() {
+  // A preview pane shows the show as its own, wherever it lies.
+  if (!HostedMode || HostedPreview) return false;
+  TRect rect;
+  if (!GetClientScreenRect(ParentWindow, rect)) return false;
+  if (rect.Left == FHostRect.Left && rect.Top == FHostRect.Top && rect.Right == FHostRect.Right &&
+      rect.Bottom == FHostRect.Bottom)
+    return false;
+  FHostRect = rect;
+  // Only a window over one monitor of several is a part of a desktop-wide
+  // show; any other window (a test's, a nested host's) shows its own.
+  const std::vector<TRect> monitors = MonitorRects();
+  const bool overAMonitor = std::any_of(monitors.begin(), monitors.end(), [&](const TRect& m) {
+    return m.Left == rect.Left && m.Top == rect.Top && m.Right == rect.Right &&
+           m.Bottom == rect.Bottom;
+  });
+  FSlice = overAMonitor ? SliceOfDesktop(rect, DesktopBounds(monitors)) : TDesktopSlice{};
+  return true;
+}
+
 void TMainForm::tmrDrawTimer(TObject*) {
   tmrDraw->Enabled(false);
-  if (PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency)) tmrDraw->Tag = 0;
+  if (FSlice.Spanned) {
+    if (SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency).Number != FPeriod)
+      tmrDraw->Tag = 0;
+  } else if (PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency)) {
+    tmrDraw->Tag = 0;
+  }
 
   // Every way out re-arms the timer before an error is reported.
   try {
     TScopeExit rearm([this] {
-      tmrDraw->Interval(TimerIntervalForSpeed(FSettings->Speed));
+      const std::uint32_t interval = TimerIntervalForSpeed(FSettings->Speed);
+      // The copies of a desktop-wide show wake on the pan's own step
+      // moments, so all monitors step in the same refresh.
+      tmrDraw->Interval(FSlice.Spanned ? MsToNextSharedStep(WallClockMs() - FPeriodStartMs, interval)
+                                       : interval);
       tmrDraw->Enabled(true);
     });
     if (SaverMode != TSaverMode::smSaver) return;
@@ -423,7 +455,12 @@ bool TMainForm::PreparePicture() {
   Screen->Cursor(TCursor::crHourGlass);
   TScopeExit cursor([] { Screen->Cursor(TCursor::crDefault); });
 
-  if (!FRefitCurrent) FCurrentFile = ChooseNextPicture();
+  // A desktop-wide show's copy always takes the period's photo: the same
+  // one when only the window changed.
+  if (FSlice.Spanned)
+    FCurrentFile = ChooseSharedPicture();
+  else if (!FRefitCurrent)
+    FCurrentFile = ChooseNextPicture();
   FRefitCurrent = false;
   if (FCurrentFile.empty()) {
     ShowNoPhotos();
@@ -441,9 +478,36 @@ bool TMainForm::PreparePicture() {
   return true;
 }
 
+String TMainForm::ChooseSharedPicture() {
+  const TSharedPeriod period = SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency);
+  FPeriod = period.Number;
+  FPeriodStartMs = period.StartMs;
+  const std::vector<String> entries =
+      SharedShowEntries(*FSettings->FileList, SystemPictureChoiceSources().FileExists);
+  const int index = SharedPictureIndex(period.Number, static_cast<int>(entries.size()),
+                                       FSettings->DisplayInSequence);
+  return index < 0 ? String() : entries[static_cast<size_t>(index)];
+}
+
+void TMainForm::KeepOwnColumns() {
+  FSharedWidth = FPicture->Width();
+  const TColumnRange range = SharedColumnRange(FSlice, FSharedWidth, ClientWidth());
+  FCropLeft = range.First;
+  // One black column stands for a picture that ends left of the window.
+  TIEBitmap own;
+  own.Allocate(std::max(1, range.Last - range.First), ClientHeight(), FPicture->PixelFormat());
+  own.Fill(clBlack);
+  if (range.Last > range.First)
+    FPicture->CopyRectTo(own, range.First, FSlice.Top, 0, 0, range.Last - range.First,
+                         ClientHeight());
+  FPicture->Assign(own);
+}
+
 void TMainForm::LoadAndStretch() {
   ImageEnIO1->LoadFromFileW(AnsiToWide(FCurrentFile));
-  const int height = ClientHeight();
+  // One monitor's copy fits the picture to the whole desktop's height, as
+  // the show over every monitor does.
+  const int height = FSlice.Spanned ? FSlice.DesktopHeight : ClientHeight();
   switch (FSettings->StretchMode) {
     case 1:
       ImageEnProc1->Resample(-1, height, TResampleFilter::rfFastLinear);
@@ -455,9 +519,10 @@ void TMainForm::LoadAndStretch() {
       FPicture->Resize(FPicture->Width(), height, clBlack, 0, TIEHAlign::iehCenter,
                        TIEVAlign::ievCenter);
   }
+  if (FSlice.Spanned) KeepOwnColumns();
   // A picture narrower than the window leaves columns the pan never writes:
   // they show black rather than what the previous picture left there.
-  if (FPicture->Width() < ClientWidth()) ImageEnView1->IEBitmap().Fill(clBlack);
+  if (FPicture->Width() < ClientWidth() || FSlice.Spanned) ImageEnView1->IEBitmap().Fill(clBlack);
 }
 
 void TMainForm::ShowNoPhotos() {
@@ -474,10 +539,20 @@ void TMainForm::MovePicture() {
   LockWindowUpdate(Handle());
   TScopeExit unlock([] { LockWindowUpdate(0); });
 
-  TPanPosition position{FScrollPos, FStep};
-  const std::int32_t column = NextFrameColumn(position, FPicture->Width(), ClientWidth());
-  FScrollPos = position.ScrollPos;
-  FStep = position.Step;
+  std::int32_t column = 0;
+  if (FSlice.Spanned) {
+    const TPanPosition position =
+        SharedPanPosition(WallClockMs() - FPeriodStartMs, TimerIntervalForSpeed(FSettings->Speed),
+                          FSharedWidth, FSlice.DesktopWidth);
+    FScrollPos = position.ScrollPos;
+    FStep = position.Step;
+    column = position.ScrollPos + FSlice.Left - FCropLeft;
+  } else {
+    TPanPosition position{FScrollPos, FStep};
+    column = NextFrameColumn(position, FPicture->Width(), ClientWidth());
+    FScrollPos = position.ScrollPos;
+    FStep = position.Step;
+  }
   if (ClientWidth() > 0) {
     FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/PanningMotion.h"
+#include "display/SharedShow.h"
 #include "platform/picture/IEBitmap.h"
 #include "platform/picture/ImageEnIO.h"
 #include "platform/picture/ImageEnProc.h"
@@ -73,6 +74,21 @@ class TMainForm : public TForm {
   // The next preparation fits the current picture again (the window's size
   // changed) instead of choosing another.
   bool FRefitCurrent = false;
+
+  // One monitor's copy of a desktop-wide show (see SharedShow): the photo,
+  // its change and the pan come from the wall clock, the picture is fitted
+  // to the desktop's height and only the columns this window can show are
+  // kept. FSlice.Spanned is false for any other show.
+  TDesktopSlice FSlice;
+  TRect FHostRect{};                 // the host's window in the desktop
+  std::int64_t FPeriod = 0;          // the change period whose photo is shown
+  std::int64_t FPeriodStartMs = 0;   // its start on the wall clock
+  std::int32_t FSharedWidth = 0;     // width of the desktop-wide picture
+  std::int32_t FCropLeft = 0;        // its column at FPicture's column 0
+  // Where the host's window lies now; true when that changed the slice.
+  bool PlaceInDesktop();
+  String ChooseSharedPicture();
+  void KeepOwnColumns();
 
   // The tick's work after the change test, in show mode.
   void RunTick();

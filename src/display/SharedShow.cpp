@@ -114,4 +114,20 @@ TDesktopSlice SliceOfDesktop(const TRect& window, const TRect& desktop) {
   return slice;
 }
 
+std::uint32_t MsToNextSharedStep(std::int64_t msIntoPeriod, std::uint32_t tickInterval) {
+  const std::int64_t interval = std::max<std::uint32_t>(1, tickInterval);
+  const std::int64_t into = msIntoPeriod - FloorDiv(msIntoPeriod, interval) * interval;
+  return static_cast<std::uint32_t>(interval - into);
+}
+
+TColumnRange SharedColumnRange(const TDesktopSlice& slice, std::int32_t pictureWidth,
+                               std::int32_t windowWidth) {
+  const std::int64_t picture = std::max<std::int32_t>(0, pictureWidth);
+  const std::int64_t travel = std::max<std::int64_t>(0, picture - slice.DesktopWidth);
+  const std::int64_t first = std::min<std::int64_t>(std::max<std::int32_t>(0, slice.Left), picture);
+  const std::int64_t last =
+      std::clamp<std::int64_t>(first + travel + std::max<std::int32_t>(0, windowWidth), first, picture);
+  return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
+}
+
 }  // namespace qv

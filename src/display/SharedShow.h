@@ -66,4 +66,20 @@ struct TDesktopSlice {
 
 TDesktopSlice SliceOfDesktop(const TRect& window, const TRect& desktop);
 
+// Milliseconds from msIntoPeriod to the next pan step (1 to tickInterval):
+// copies that wake on these moments step together, so the seams between
+// their monitors never show two positions at once for longer than the
+// display's own latency.
+std::uint32_t MsToNextSharedStep(std::int64_t msIntoPeriod, std::uint32_t tickInterval);
+
+// The columns [First, Last) of the desktop-wide picture, pictureWidth wide,
+// that the slice's window, windowWidth wide, can ever show while the pan
+// runs over the whole desktop; a copy keeps only these. Empty (First ==
+// Last) when the picture ends left of the window.
+struct TColumnRange {
+  std::int32_t First = 0, Last = 0;
+};
+TColumnRange SharedColumnRange(const TDesktopSlice& slice, std::int32_t pictureWidth,
+                               std::int32_t windowWidth);
+
 }  // namespace qv

@@ -164,6 +164,28 @@ TEST(CommandLineTest, HostOptionsComeBeforeTheWindowsSwitches) {
   EXPECT_EQ(ParseSaverArguments({"-fps"}).Mode, smConfigure);
 }
 
+// Only a window named by --window-id is a preview pane; XScreenSaver's own
+// settings preview keeps --root beside it.
+TEST(CommandLineTest, OnlyAWindowIdMakesAPreview) {
+  const struct {
+    std::vector<String> args;
+    const char* screensaverWindow;
+    bool preview;
+  } cases[] = {
+      {{"--root"}, "0x2A0000B", false},
+      {{"-root"}, "44040203", false},
+      {{}, "0x400001", false},
+      {{"--root"}, nullptr, false},
+      {{"--root", "--window-id", "0x1E00005"}, "0x1E00005", true},
+      {{"-window-id", "31457285"}, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    const THostCommand command = ParseHostArguments(c.args, c.screensaverWindow);
+    EXPECT_EQ(command.Kind, THostCommand::hcHosted) << c.args.size();
+    EXPECT_EQ(command.Preview, c.preview) << (c.args.empty() ? String() : c.args[0]);
+  }
+}
+
 TEST(CommandLineTest, HostSettingsReplaceOnlyWhatIsGiven) {
   const struct {
     std::vector<String> args;

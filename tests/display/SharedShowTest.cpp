@@ -215,5 +215,61 @@ TEST(SharedShow, SliceOfTheDesktop) {
   }
 }
 
+// A copy keeps only the columns its window can show: for every position of
+// the pan, what falls on the window (within the picture) lies in the kept
+// range, and the range is no wider than the travel plus the window.
+TEST(SharedShow, ColumnRangeHoldsEveryColumnTheWindowCanShow) {
+  struct {
+    const char* name;
+    std::int32_t left, desktopWidth, windowWidth, picture;
+    std::int32_t first, last;
+  } const cases[] = {
+      {"left of two, wide picture", 0, 1280, 640, 2000, 0, 1360},
+      {"right of two, wide picture", 640, 1280, 640, 2000, 640, 2000},
+      {"middle of three", 400, 1600, 640, 2500, 400, 1940},
+      {"picture as wide as the desktop", 640, 1280, 640, 1280, 640, 1280},
+      {"narrower picture, reaching into the window", 640, 1280, 640, 900, 640, 900},
+      {"narrower picture, ending left of the window", 640, 1280, 640, 500, 500, 500},
+  };
+  for (const auto& c : cases) {
+    TDesktopSlice slice;
+    slice.Spanned = true;
+    slice.Left = c.left;
+    slice.DesktopWidth = c.desktopWidth;
+    const TColumnRange range = SharedColumnRange(slice, c.picture, c.windowWidth);
+    EXPECT_EQ(range.First, c.first) << c.name;
+    EXPECT_EQ(range.Last, c.last) << c.name;
+    for (std::int64_t ms = 0; ms < 2 * std::int64_t{c.picture} + 10; ++ms) {
+      const TPanPosition pan = SharedPanPosition(ms, 1, c.picture, c.desktopWidth);
+      const std::int32_t from = pan.ScrollPos + c.left;
+      const std::int32_t to = std::min(c.picture, from + c.windowWidth);
+      if (to <= from) continue;
+      ASSERT_GE(from, range.First) << c.name << " at " << ms;
+      ASSERT_LE(to, range.Last) << c.name << " at " << ms;
+    }
+  }
+}
+
+TEST(SharedShow, CopiesWakeOnTheSameStepMoments) {
+  struct {
+    std::int64_t ms;
+    std::uint32_t interval;
+    std::uint32_t delay;
+  } const cases[] = {
+      {0, 200, 200},    {1, 200, 199},   {199, 200, 1}, {200, 200, 200},
+      {-1, 200, 1},     {-200, 200, 200}, {12345, 0, 1}, {12345, 1, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MsToNextSharedStep(c.ms, c.interval), c.delay) << c.ms << " / " << c.interval;
+  // Two copies that read the clock at different moments of one step wake at
+  // the same moment, where the pan has moved on by exactly one pixel.
+  for (const std::int64_t a : {1000, 1050, 1199}) {
+    const std::int64_t wake = a + MsToNextSharedStep(a, 200);
+    EXPECT_EQ(wake, 1200);
+    EXPECT_EQ(SharedPanPosition(wake, 200, 5000, 1920).ScrollPos,
+              SharedPanPosition(a, 200, 5000, 1920).ScrollPos + 1);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -189,5 +189,59 @@ TEST_F(HostedShowTest, HelpAndBadWindowIds) {
   EXPECT_EQ(gone->WaitForExit(5s), 0) << gone->Output();
 }
 
+// A desktop of two monitors side by side, 640 x 480 each, and a host's
+// window exactly over the right one. The copy a host starts for it (as it
+// starts one per monitor) shows its part of the panorama fitted to the
+// desktop: the 1000 columns stand still over the 1280 of the desktop, so the
+// right monitor shows columns 640 to 999, then black. The same window named
+// by --window-id is a preview pane: the show as its own, panning from 0.
+TEST(HostedMonitorsTest, AWindowOverOneMonitorShowsItsPartUnlessItIsAPreview) {
+  XServer server(1280, 480, true, {"-noreset"});
+  XDisplay display(server.DisplayName());
+  ShowHome home;
+  const std::string picture = home.Root() + "/a.bmp";
+  kPicture.WriteBmp(picture);
+  home.WriteSettings({{"ShowQuindleInfo", "False"}, {"Speed", kSlowSpeed}, {"StretchMode", "0"}});
+  home.WriteFileList({picture});
+  auto env = home.Environment();
+  env["DISPLAY"] = server.DisplayName();
+  for (int k = 0; k < 2; ++k) {
+    Process xrandr("xrandr",
+                   {"--setmonitor", "m" + std::to_string(k), "640/169x480/127+" +
+                    std::to_string(640 * k) + "+0", k == 0 ? "screen" : "none"},
+                   env);
+    ASSERT_EQ(xrandr.WaitForExit(20s), 0) << xrandr.Output();
+  }
+  HostWindow right(server.DisplayName(), 640, 0, 640, 480, 0x3366CC);
+  right.Map();
+
+  auto copyEnv = env;
+  copyEnv["XSCREENSAVER_WINDOW"] = HexId(right.Id());
+  auto copy = std::make_unique<Process>(kProgram, std::vector<std::string>{"--root"}, copyEnv);
+  const Screenshot part = ExpectedFrame(kPicture, Stretch::None, 640, 480, 640);
+  EXPECT_TRUE(WaitUntil([&] { return MaxDifference(display.Capture(640, 0, 640, 480), part) == 0; },
+                        20s, 50ms))
+      << "not the right half of the panorama\n" << copy->Output();
+  kill(copy->Pid(), SIGTERM);
+  EXPECT_EQ(copy->WaitForExit(1s), 0);
+  right.Clear();
+
+  auto preview = std::make_unique<Process>(
+      kProgram, std::vector<std::string>{"--window-id", HexId(right.Id())}, env);
+  int position = -1;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Screenshot shot = display.Capture(640, 0, 640, 480);
+        const auto column = DecodeColumn(shot.Pixel(0, 240));
+        if (!column) return false;
+        position = column->X;
+        return MaxDifference(shot, ExpectedFrame(kPicture, Stretch::None, 640, 480, column->X)) == 0;
+      },
+      20s, 50ms))
+      << preview->Output();
+  // 200 ms a pixel from column 0: far from the copy's 640.
+  EXPECT_LT(position, 200);
+}
+
 }  // namespace
 }  // namespace qv::test

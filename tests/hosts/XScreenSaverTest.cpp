@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <set>
+#include <thread>
 
 #include "ShowFixture.h"
 #include "support/Poll.h"
@@ -59,6 +64,35 @@ std::set<pid_t> SaversOn(const std::string& displayName) {
   return found;
 }
 
+std::string EnvironmentValue(pid_t pid, const std::string& name) {
+  const std::string environment = ReadText("/proc/" + std::to_string(pid) + "/environ");
+  const std::string key = name + "=";
+  for (size_t at = 0; at < environment.size();) {
+    const size_t end = std::min(environment.find('\0', at), environment.size());
+    if (environment.compare(at, key.size(), key) == 0)
+      return environment.substr(at + key.size(), end - at - key.size());
+    at = end + 1;
+  }
+  return std::string();
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The columns x .. x + width of a shot's top `rows` rows.
+Screenshot Part(const Screenshot& shot, int x, int width, int rows) {
+  Screenshot part{width, rows, {}};
+  part.Pixels.reserve(static_cast<size_t>(width) * rows * 3);
+  for (int y = 0; y < rows; ++y) {
+    const auto row = shot.Pixels.begin() + (static_cast<std::ptrdiff_t>(y) * shot.Width + x) * 3;
+    part.Pixels.insert(part.Pixels.end(), row, row + static_cast<std::ptrdiff_t>(width) * 3);
+  }
+  return part;
+}
+
 class XScreenSaverTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -75,19 +109,43 @@ class XScreenSaverTest : public testing::Test {
   // halves when two), and the daemon on it with a home that names the
   // program with --root.
   void StartDaemon(int width, int height, int monitors) {
+    std::vector<int> widths(static_cast<size_t>(monitors), width / monitors);
+    StartDaemon(widths, height, {kPicture}, {});
+  }
+
+  // Monitors of the given widths side by side, height rows high, the
+  // pictures in the photo list in this order, extra settings and variables
+  // for the daemon (which its savers inherit).
+  void StartDaemon(const std::vector<int>& monitorWidths, int height,
+                   const std::vector<TestPicture>& pictures,
+                   const std::map<std::string, std::string>& settings,
+                   const std::map<std::string, std::string>& variables = {}) {
+    const int width = std::accumulate(monitorWidths.begin(), monitorWidths.end(), 0);
     server = std::make_unique<XServer>(width, height, true, std::vector<std::string>{"-noreset"});
     display = std::make_unique<XDisplay>(server->DisplayName());
-    if (monitors == 2) {
-      const std::string half = std::to_string(width / 2) + "/169x" + std::to_string(height) + "/127";
-      RunAsUser({"xrandr", "--setmonitor", "left", half + "+0+0", "screen"}, false);
-      RunAsUser({"xrandr", "--setmonitor", "right", half + "+" + std::to_string(width / 2) + "+0",
-                 "none"},
-                false);
+    if (monitorWidths.size() > 1) {
+      int x = 0;
+      for (size_t k = 0; k < monitorWidths.size(); ++k) {
+        const std::string geometry = std::to_string(monitorWidths[k]) + "/169x" +
+                                     std::to_string(height) + "/127+" + std::to_string(x) + "+0";
+        // The first takes the place of the screen's own monitor.
+        RunAsUser({"xrandr", "--setmonitor", "m" + std::to_string(k), geometry,
+                   k == 0 ? "screen" : "none"},
+                  false);
+        x += monitorWidths[k];
+      }
     }
-    const std::string picture = home.Root() + "/a.bmp";
-    kPicture.WriteBmp(picture);
-    home.WriteSettings({{"ShowQuindleInfo", "False"}, {"Speed", "801"}, {"StretchMode", "0"}});
-    home.WriteFileList({picture});
+    std::vector<std::string> list;
+    for (const TestPicture& picture : pictures) {
+      list.push_back(home.Root() + "/p" + std::to_string(picture.Id) + ".bmp");
+      picture.WriteBmp(list.back());
+    }
+    std::map<std::string, std::string> values{
+        {"ShowQuindleInfo", "False"}, {"Speed", "801"}, {"StretchMode", "0"}};
+    for (const auto& [name, value] : settings) values[name] = value;
+    home.WriteSettings(values);
+    home.WriteFileList(list);
+    extraVariables = variables;
     const std::string homeFolder = *home.Environment().at("HOME");
     fs::create_directories(homeFolder);
     std::ofstream(homeFolder + "/.xscreensaver")
@@ -105,6 +163,7 @@ class XScreenSaverTest : public testing::Test {
   std::map<std::string, std::optional<std::string>> Environment() const {
     auto env = home.Environment();
     env["DISPLAY"] = server->DisplayName();
+    for (const auto& [name, value] : extraVariables) env[name] = value;
     return env;
   }
 
@@ -178,7 +237,62 @@ class XScreenSaverTest : public testing::Test {
     }
   }
 
+  // One panorama over monitors of these widths: what one look at the whole
+  // desktop shows.
+  struct SpannedLook {
+    int Id = 0;         // the picture on every monitor
+    int Position = -1;  // the desktop-wide pan: the first monitor's left column
+  };
+
+  // Looks until every monitor shows a whole frame of one and the same
+  // picture, each monitor's left column the one after the previous
+  // monitor's right column; nullopt, with the last fault, after the
+  // timeout. Only the top `rows` rows count (the daemon puts its notices in
+  // the middle).
+  std::optional<SpannedLook> WaitForSpannedFrame(const std::vector<int>& widths, int height,
+                                                 const std::vector<TestPicture>& pictures,
+                                                 int rows, std::chrono::milliseconds timeout) {
+    std::optional<SpannedLook> found;
+    std::string fault = "no look";
+    WaitUntil(
+        [&] {
+          const Screenshot shot = display->Capture();
+          SpannedLook look;
+          int x = 0;
+          for (size_t k = 0; k < widths.size(); x += widths[k], ++k) {
+            const Screenshot part = Part(shot, x, widths[k], rows);
+            const auto column = DecodeColumn(part.Pixel(0, rows / 2));
+            const std::string where = "monitor " + std::to_string(k) + ": ";
+            if (!column) return (fault = where + "no picture"), false;
+            const auto picture = std::find_if(pictures.begin(), pictures.end(),
+                                              [&](const TestPicture& p) { return p.Id == column->Id; });
+            if (picture == pictures.end()) return (fault = where + "an unknown picture"), false;
+            if (k == 0) {
+              look = {column->Id, column->X};
+            } else if (column->Id != look.Id) {
+              return (fault = where + "picture " + std::to_string(column->Id) + " beside " +
+                              std::to_string(look.Id)),
+                     false;
+            } else if (column->X != look.Position + x) {
+              return (fault = where + "starts at column " + std::to_string(column->X) +
+                              ", the seam wants " + std::to_string(look.Position + x)),
+                     false;
+            }
+            if (MaxDifference(part, Part(ExpectedFrame(*picture, Stretch::None, widths[k], height,
+                                                       column->X),
+                                         0, widths[k], rows)) != 0)
+              return (fault = where + "not a whole frame"), false;
+          }
+          found = look;
+          return true;
+        },
+        timeout, 30ms);
+    if (!found) ADD_FAILURE() << fault;
+    return found;
+  }
+
   ShowHome home;
+  std::map<std::string, std::string> extraVariables;
   std::unique_ptr<XServer> server;
   std::unique_ptr<XDisplay> display;
   std::unique_ptr<Process> daemon;
@@ -208,6 +322,151 @@ TEST_F(XScreenSaverTest, OneCopyPerMonitorEachFillingItsMonitor) {
   ASSERT_EQ(savers.size(), 2u) << daemon->Output();
   EXPECT_GE(WaitForFrame(0, 640, 480), 0) << daemon->Output();
   EXPECT_GE(WaitForFrame(640, 640, 480), 0) << daemon->Output();
+  DeactivateAndExpectAllGone(savers);
+}
+
+// Under the daemon, one copy per monitor shows its part of one panorama:
+// the picture fitted to the desktop's height, the columns continuing across
+// every seam, the same photo everywhere, the pan where the wall clock puts
+// it, the photo changing on every monitor together. The copies take all of
+// this from the wall clock; QV_CLOCK_OFFSET_MS (honoured by the program in
+// the build tree only) shifts the clock of every copy alike so that a change
+// of photo, due every minute, falls a known while after the start.
+class SpannedShowTest : public XScreenSaverTest {
+ protected:
+  static constexpr int kHeight = 480;
+  // Speed 501: a step every 500 ms, the tick within which the monitors
+  // must change their photo together; each copy prepares the new photo
+  // itself, which on a busy machine takes a few hundred ms.
+  static constexpr std::int64_t kStepMs = 500;
+  static constexpr std::int64_t kPeriodMs = 60'000;
+
+  // Starts the daemon with the change of photo lead ms from now; returns
+  // the copies once one runs per monitor.
+  std::set<pid_t> Start(const std::vector<int>& widths, std::int64_t lead) {
+    changeAt = NowMs() + lead;
+    offset = ((kPeriodMs - changeAt % kPeriodMs) % kPeriodMs);
+    StartDaemon(widths, kHeight, pictures,
+                {{"UpdateFrequency", "1"}, {"DisplayInSequence", "True"}, {"Speed", "501"}},
+                {{"QV_CLOCK_OFFSET_MS", std::to_string(offset)}});
+    return Activate(widths.size());
+  }
+
+  // The picture the list shows in the period that holds the shifted moment.
+  int PictureAt(std::int64_t realMs) const {
+    const std::int64_t period = (realMs + offset) / kPeriodMs;
+    return pictures[static_cast<size_t>(period % 2)].Id;
+  }
+  // The pan position at a real moment, before the pan reaches an end.
+  std::int64_t PositionAt(std::int64_t realMs) const {
+    return (realMs + offset) % kPeriodMs / kStepMs;
+  }
+
+  // One look: one panorama over the monitors, the period's photo, the pan
+  // where the clock puts it (give or take a step for the display's latency).
+  void ExpectInStep(const std::vector<int>& widths, const std::string& when, int rows,
+                    std::chrono::milliseconds timeout) {
+    SCOPED_TRACE(when);
+    const std::int64_t before = NowMs();
+    const auto look = WaitForSpannedFrame(widths, kHeight, pictures, rows, timeout);
+    const std::int64_t after = NowMs();
+    ASSERT_TRUE(look);
+    // A look across the change sees either picture.
+    if (PictureAt(before) == PictureAt(after)) {
+      EXPECT_EQ(look->Id, PictureAt(before));
+      EXPECT_GE(look->Position, PositionAt(before) - 2);
+      EXPECT_LE(look->Position, PositionAt(after) + 1);
+    }
+  }
+
+  // Watches the middle row of every monitor around the change: each one
+  // changes its photo at the change time, within one step of the others.
+  void ExpectChangeTogether(const std::vector<int>& widths) {
+    const int next = PictureAt(changeAt);
+    ASSERT_NE(next, PictureAt(changeAt - 1000));
+    while (NowMs() < changeAt - 1500) std::this_thread::sleep_for(50ms);
+    std::vector<std::int64_t> changed(widths.size(), -1);
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    while (NowMs() < changeAt + 5000 &&
+           std::count(changed.begin(), changed.end(), -1) > 0) {
+      const Screenshot row = display->Capture(0, kHeight / 2, total, 1);
+      const std::int64_t now = NowMs();
+      int x = 0;
+      for (size_t k = 0; k < widths.size(); x += widths[k], ++k) {
+        const auto column = DecodeColumn(row.Pixel(x + widths[k] / 2, 0));
+        if (changed[k] < 0 && column && column->Id == next) changed[k] = now;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    for (size_t k = 0; k < widths.size(); ++k) {
+      ASSERT_GE(changed[k], 0) << "monitor " << k << " kept its photo";
+      EXPECT_GE(changed[k], changeAt) << "monitor " << k << " changed early";
+      EXPECT_LE(changed[k], changeAt + 2000) << "monitor " << k << " changed late";
+    }
+    const auto [first, last] = std::minmax_element(changed.begin(), changed.end());
+    // One step, and the time between two looks on a busy machine.
+    std::printf("the monitors changed their photo %lld ms apart\n",
+                static_cast<long long>(*last - *first));
+    EXPECT_LE(*last - *first, kStepMs + 50) << "the monitors changed apart";
+  }
+
+  // Looks every few seconds until the real moment `until`.
+  void LookUntil(const std::vector<int>& widths, std::int64_t until, const std::string& when,
+                 int rows = kHeight) {
+    int looks = 0;
+    do {
+      // The first look also waits for the copies' start.
+      ExpectInStep(widths, when + " #" + std::to_string(looks + 1), rows, looks == 0 ? 20s : 5s);
+      ++looks;
+      std::this_thread::sleep_for(2500ms);
+    } while (NowMs() < until);
+  }
+
+  const std::vector<TestPicture> pictures{{2000, kHeight, 1}, {2600, kHeight, 2}};
+  std::int64_t changeAt = 0;  // real ms of the change of photo
+  std::int64_t offset = 0;
+};
+
+// Two monitors side by side; then the copy on the right one is killed and
+// started again as the daemon starts it, and joins in step.
+TEST_F(SpannedShowTest, TwoMonitorsOnePanoramaChangingTogetherAndARestartedCopyRejoins) {
+  const std::vector<int> widths{640, 640};
+  const std::set<pid_t> savers = Start(widths, 25'000);
+  ASSERT_EQ(savers.size(), 2u) << daemon->Output();
+  LookUntil(widths, changeAt - 3000, "before the change");
+  ExpectChangeTogether(widths);
+  LookUntil(widths, changeAt + 8000, "after the change");
+
+  // The copy on the right monitor, found by its window.
+  pid_t right = 0;
+  std::string window;
+  for (pid_t pid : savers) {
+    const std::string id = EnvironmentValue(pid, "XSCREENSAVER_WINDOW");
+    const auto geometry = display->Geometry(std::stoul(id, nullptr, 0));
+    if (geometry && geometry->X == widths[0]) right = pid, window = id;
+  }
+  ASSERT_NE(right, 0) << "no copy on the right monitor";
+  kill(right, SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return !Alive(right); }, 5s));
+  std::this_thread::sleep_for(1s);
+  extraVariables["XSCREENSAVER_WINDOW"] = window;
+  auto restarted = StartAsUser({kProgram, "--root"});
+  // The daemon's notice of the ended copy covers the middle rows a while.
+  LookUntil(widths, NowMs() + 3000, "after the restart", kHeight / 3);
+
+  std::set<pid_t> running = SaversOn(server->DisplayName());
+  EXPECT_EQ(running.size(), 2u);
+  DeactivateAndExpectAllGone(running);
+}
+
+// Three monitors of different widths: one panorama across both seams.
+TEST_F(SpannedShowTest, ThreeMonitorsOfDifferentWidths) {
+  const std::vector<int> widths{400, 640, 560};
+  const std::set<pid_t> savers = Start(widths, 22'000);
+  ASSERT_EQ(savers.size(), 3u) << daemon->Output();
+  LookUntil(widths, changeAt - 3000, "before the change");
+  ExpectChangeTogether(widths);
+  LookUntil(widths, changeAt + 10000, "after the change");
   DeactivateAndExpectAllGone(savers);
 }
 

@@ -1,5 +1,9 @@
 #include "platform/ui/ForeignWindow.h"
 
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
 #include "platform/ui/FltkInternals.h"
 #include "platform/ui/FramePresenter.h"
 
@@ -73,6 +77,60 @@ bool GetClientSize(HWND window, int& width, int& height) {
   width = attributes.width;
   height = attributes.height;
   return true;
+}
+
+bool GetClientScreenRect(HWND window, TRect& rect) {
+  if (window == 0) return false;
+  Display* display = ui::DisplayOrNull();
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  const bool ok = ui::Trapped([&] {
+    Window child;
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0;
+  });
+  if (!ok) return false;
+  rect = TRect{x, y, x + attributes.width, y + attributes.height};
+  return true;
+}
+
+std::vector<TRect> MonitorRects() {
+  Display* display = ui::OpenDisplay();
+  const int screen = DefaultScreen(display);
+  const std::vector<TRect> root{
+      TRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)}};
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  // Monitors came with RandR 1.5; an older server has the root alone.
+  if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+      !XRRQueryVersion(display, &major, &minor) || (major == 1 && minor < 5))
+    return root;
+  int count = 0;
+  XRRMonitorInfo* monitors = nullptr;
+  ui::Trapped([&] {
+    monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    return monitors != nullptr;
+  });
+  if (!monitors) return root;
+  std::vector<TRect> rects;
+  for (int i = 0; i < count; ++i) {
+    const XRRMonitorInfo& m = monitors[i];
+    if (m.width > 0 && m.height > 0) rects.push_back(TRect{m.x, m.y, m.x + m.width, m.y + m.height});
+  }
+  XRRFreeMonitors(monitors);
+  return rects.empty() ? root : rects;
+}
+
+TRect DesktopBounds(const std::vector<TRect>& monitors) {
+  if (monitors.empty()) return TRect{};
+  TRect bounds = monitors.front();
+  for (const TRect& r : monitors) {
+    bounds.Left = std::min(bounds.Left, r.Left);
+    bounds.Top = std::min(bounds.Top, r.Top);
+    bounds.Right = std::max(bounds.Right, r.Right);
+    bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
+  }
+  return bounds;
 }
 
 struct TWindowDC::Impl {

@@ -3,6 +3,7 @@
 // window, never an error.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/core/Types.h"
 #include "platform/picture/IEBitmap.h"
@@ -20,6 +21,15 @@ HWND GetParent(HWND window);
 HWND GetDesktopWindow();
 // The window's inside size (no border); false when it is not there.
 bool GetClientSize(HWND window, int& width, int& height);
+// The window's inside (no border) in root coordinates, which are the
+// desktop's; false when it is not there.
+bool GetClientScreenRect(HWND window, TRect& rect);
+// The monitors the X server reports (RandR), in root coordinates; the root
+// window alone when it reports none.
+std::vector<TRect> MonitorRects();
+// The desktop that the monitors make up: the smallest rectangle holding
+// all of them.
+TRect DesktopBounds(const std::vector<TRect>& monitors);
 
 // A drawing surface on another program's window (GetDC .. ReleaseDC): what
 // is drawn goes straight into that window, clipped by it. Drawing into a

@@ -53,17 +53,17 @@ struct ViewImpl : TControl::Impl {
   // latest step is shown; everything else, the first frame of a picture
   // among it, goes at once.
   void PaintNow() override {
-    if (const HWND target = Form->TargetWindow()) {
-      if (Widget->visible())
-        Presenter.Present(fl_display, target, Widget->x(), Widget->y(), Widget->w(), Widget->h(),
-                          Bitmap, static_cast<TImageEnView*>(Owner)->Background);
-      return;
-    }
-    Fl_Window* window = Widget->window();
-    if (!window || !window->shown() || !Widget->visible_r()) return;
-    if (ui::LockedWindow() != 0 && ui::LockedWindow() == fl_xid(window)) {
-      ui::DeferPaint(*Owner);
-      return;
+    // A host's window (the form is never shown) takes the frames as the
+    // form's own window would, paced alike.
+    if (Form->TargetWindow() != 0) {
+      if (!Widget->visible()) return;
+    } else {
+      Fl_Window* window = Widget->window();
+      if (!window || !window->shown() || !Widget->visible_r()) return;
+      if (ui::LockedWindow() != 0 && ui::LockedWindow() == fl_xid(window)) {
+        ui::DeferPaint(*Owner);
+        return;
+      }
     }
     const TIEBitmap::Impl& frame = Bitmap.Internals();
     // Nothing changed since the last frame (a narrow picture standing still).
@@ -87,7 +87,9 @@ struct ViewImpl : TControl::Impl {
   }
 
   void Present() {
+    const HWND target = Form->TargetWindow();
     Fl_Window* window = Widget->window();
+    if (target == 0 && (!window || !window->shown())) return;
     if (FFrameDue) {
       Fl::remove_timeout(FrameDue, this);
       FFrameDue = false;
@@ -95,7 +97,8 @@ struct ViewImpl : TControl::Impl {
     if (FFramePeriod.count() == 0)
       FFramePeriod = std::chrono::duration_cast<FrameClock::duration>(
           std::chrono::duration<double>(1.0 / ui::RefreshRate(fl_display)));
-    Presenter.Present(fl_display, fl_xid(window), Widget->x(), Widget->y(), Widget->w(),
+    Presenter.Present(fl_display, target != 0 ? target : fl_xid(window), Widget->x(), Widget->y(),
+                      Widget->w(),
                       Widget->h(), Bitmap, static_cast<TImageEnView*>(Owner)->Background);
     const TIEBitmap::Impl& frame = Bitmap.Internals();
     FShownPicture = frame.windowSource ? frame.windowSource->contentId : 0;
