@@ -225,4 +225,21 @@ int MaxDifference(const Screenshot& a, const Screenshot& b, int margin) {
   return worst;
 }
 
+int WaitForWholeFrame(XDisplay& display, const TestPicture& picture, int x, int y, int width,
+                      int height) {
+  int position = -1;
+  WaitUntil(
+      [&] {
+        const Screenshot shot = display.Capture(x, y, width, height);
+        const auto column = DecodeColumn(shot.Pixel(0, height / 2));
+        if (!column || column->Id != picture.Id) return false;
+        if (MaxDifference(shot, ExpectedFrame(picture, Stretch::None, width, height, column->X)))
+          return false;
+        position = column->X;
+        return true;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(50));
+  return position;
+}
+
 }  // namespace qv::test

@@ -98,4 +98,9 @@ std::unique_ptr<Process> StartShowWithWindow(
 // pixels at least margin away from every edge.
 int MaxDifference(const Screenshot& a, const Screenshot& b, int margin = 0);
 
+// Polls for up to 20 s until the area at (x, y) shows a whole unstretched
+// frame of a coded picture; the frame's pan position, or -1.
+int WaitForWholeFrame(XDisplay& display, const TestPicture& picture, int x, int y, int width,
+                      int height);
+
 }  // namespace qv::test

@@ -47,19 +47,7 @@ class HostedShowTest : public testing::Test {
   // Polls until the area at (x, y) shows a whole frame of the picture; the
   // frame's pan position, or -1.
   int WaitForFrame(int x, int y, int width, int height) {
-    int position = -1;
-    WaitUntil(
-        [&] {
-          const Screenshot shot = display->Capture(x, y, width, height);
-          const auto column = DecodeColumn(shot.Pixel(0, height / 2));
-          if (!column || column->Id != kPicture.Id) return false;
-          if (MaxDifference(shot, ExpectedFrame(kPicture, Stretch::None, width, height, column->X)))
-            return false;
-          position = column->X;
-          return true;
-        },
-        20s, 50ms);
-    return position;
+    return WaitForWholeFrame(*display, kPicture, x, y, width, height);
   }
 
   ShowHome home;

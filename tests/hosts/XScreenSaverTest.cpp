@@ -202,19 +202,7 @@ class XScreenSaverTest : public testing::Test {
 
   // Polls until the area shows a whole frame of the picture; its position or -1.
   int WaitForFrame(int x, int width, int height) {
-    int position = -1;
-    WaitUntil(
-        [&] {
-          const Screenshot shot = display->Capture(x, 0, width, height);
-          const auto column = DecodeColumn(shot.Pixel(0, height / 2));
-          if (!column || column->Id != kPicture.Id) return false;
-          if (MaxDifference(shot, ExpectedFrame(kPicture, Stretch::None, width, height, column->X)))
-            return false;
-          position = column->X;
-          return true;
-        },
-        20s, 50ms);
-    return position;
+    return WaitForWholeFrame(*display, kPicture, x, 0, width, height);
   }
 
   // Deactivates: every copy ends within a second, no process or window stays.
