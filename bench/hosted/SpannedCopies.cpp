@@ -7,7 +7,6 @@
 // preparation), and memory: the sum of the programs' peak resident size, of
 // what they hold while the pan runs, and the X server's peak (the picture's
 // pixmaps live there). Each way runs on a fresh Xvfb.
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "HostWindows.h"
+#include "ProcFigures.h"
 #include "ShowFixture.h"
 #include "support/Poll.h"
 #include "support/Process.h"
@@ -40,55 +40,6 @@ constexpr int kMonitorWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr auto kSpan = 5s;
 constexpr int width(int n) { return n * kMonitorWidth; }
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// User plus system time of a process, in seconds.
-double ProcessorSeconds(pid_t pid) {
-  const std::string text = ReadText("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// A /proc/PID/status size in MiB (VmHWM, VmRSS).
-double StatusMiB(pid_t pid, const std::string& name) {
-  std::istringstream lines(ReadText("/proc/" + std::to_string(pid) + "/status"));
-  std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind(name + ":", 0) == 0) return std::stod(line.substr(name.size() + 1)) / 1024;
-  return 0;
-}
-
-// The Xvfb this process started (the harness's server is our child).
-pid_t ServerPid() {
-  DIR* proc = opendir("/proc");
-  pid_t found = 0;
-  while (dirent* entry = proc ? readdir(proc) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    const std::string text = ReadText("/proc/" + std::to_string(pid) + "/stat");
-    const auto open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == getpid() && text.substr(open + 1, close - open - 1) == "Xvfb") found = pid;
-  }
-  if (proc) closedir(proc);
-  return found;
-}
 
 struct Figures {
   double program = 0;     // % of one core while the pan runs, all programs
@@ -156,7 +107,7 @@ std::optional<Figures> Measure(int n, bool copies, qv::test::ShowHome& home) {
   Figures f;
   for (const auto& p : programs) f.preparation += ProcessorSeconds(p->Pid());
   std::this_thread::sleep_for(1s);  // past the picture's upload
-  const pid_t serverPid = ServerPid();
+  const pid_t serverPid = ChildServerPid();
   double cpu0 = 0;
   for (const auto& p : programs) cpu0 += ProcessorSeconds(p->Pid());
   const double server0 = ProcessorSeconds(serverPid);

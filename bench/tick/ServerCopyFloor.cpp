@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ProcessorTime.h"
+#include "ProcFigures.h"
 
 namespace {
 

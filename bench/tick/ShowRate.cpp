@@ -6,7 +6,6 @@
 // in the same run, with the goals printed as met or not. The photo is a
 // wide picture whose every column can be read back from one pixel, so the
 // pan position on the screen counts the steps.
-#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -21,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProcessorTime.h"
+#include "ProcFigures.h"
 #include "ServerCopyFloor.h"
 #include "ShowFixture.h"
 #include "support/Poll.h"
@@ -39,27 +38,6 @@ constexpr auto kFrameSpan = 2s;
 constexpr auto kTimerSpan = 3s;
 constexpr double kRefreshRate = 60;
 
-
-// The Xvfb this process started (the harness's server is our child).
-pid_t ServerPid() {
-  DIR* proc = opendir("/proc");
-  pid_t found = 0;
-  while (dirent* entry = proc ? readdir(proc) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == getpid() && text.substr(open + 1, close - open - 1) == "Xvfb") found = pid;
-  }
-  if (proc) closedir(proc);
-  return found;
-}
 
 // One show's figures over the measured span.
 struct Figures {
@@ -84,7 +62,7 @@ std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& di
   home.WriteFileList({picturePath});
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
-  if (everyTick) env["QV_FRAME_EVERY_UPDATE"] = "1";
+  if (everyTick) env["QV_FRAME_EVERY_UPDATE"] = std::string("1");
   auto position = [&]() -> int {
     const auto pixel = display.Capture(0, H / 2, 1, 1).Pixel(0, 0);
     return pixel[2] == 90 ? pixel[0] + 256 * pixel[1] : -1;
@@ -109,7 +87,7 @@ std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& di
   }
   qv::test::Process& show = *running;
   std::this_thread::sleep_for(1s);  // past the start and the picture's upload
-  const pid_t serverPid = ServerPid();
+  const pid_t serverPid = ChildServerPid();
   Figures f;
 
   // Steps and processor time, with the screen left alone meanwhile.
@@ -191,9 +169,9 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
   for (const Goal& goal : goals) {
     std::printf("%dx%d, Speed %d (XShm server, a %d x %d picture)\n", W, H, goal.speed,
                 picture.Width, H);
-    const double floor = ServerCopyFloor(server.DisplayName(), W, H, W, ServerPid());
+    const double floor = ServerCopyFloor(server.DisplayName(), W, H, W, ChildServerPid());
     const double wideFloor =
-        ServerCopyFloor(server.DisplayName(), W, H, picture.Width, ServerPid());
+        ServerCopyFloor(server.DisplayName(), W, H, picture.Width, ChildServerPid());
     std::printf("    the X server's floor, one whole-screen copy per refresh from a bare "
                 "client: %.1f%% of a core (%.1f%% from a %d pixels wide pixmap)\n",
                 floor, wideFloor, picture.Width);
