@@ -307,20 +307,11 @@ void FramePresenter::CopyFromServer(Display* display, Drawable target, int x, in
                                     int height, const TIEBitmap::Impl& frame,
                                     std::uint32_t background) {
   const int copyWidth = std::min(width, frame.width), copyHeight = std::min(height, frame.height);
-  // The frame's columns from the pixmap holding its first one, the rest
-  // from the next.
-  const int tileWidth = FServer.tileWidth;
-  const std::size_t tile = std::min<std::size_t>(static_cast<std::size_t>(frame.windowX / tileWidth),
-                                                 FServer.tiles.size() - 1);
-  const int offset = frame.windowX - static_cast<int>(tile) * tileWidth;
-  const int tileColumns = std::min(tileWidth, FServer.pictureWidth - static_cast<int>(tile) * tileWidth);
-  const int first = std::min(copyWidth, tileColumns - offset);
-  XCopyArea(display, FServer.tiles[tile], target, FGc, offset, frame.windowY,
-            static_cast<unsigned>(first), static_cast<unsigned>(copyHeight), x, y);
-  if (first < copyWidth && tile + 1 < FServer.tiles.size())
-    XCopyArea(display, FServer.tiles[tile + 1], target, FGc, 0, frame.windowY,
-              static_cast<unsigned>(copyWidth - first), static_cast<unsigned>(copyHeight),
-              x + first, y);
+  const std::size_t tile = std::min<std::size_t>(
+      static_cast<std::size_t>(frame.windowX / FServer.step), FServer.tiles.size() - 1);
+  const int tileStart = static_cast<int>(tile) * FServer.step;
+  XCopyArea(display, FServer.tiles[tile], target, FGc, frame.windowX - tileStart, frame.windowY,
+            static_cast<unsigned>(copyWidth), static_cast<unsigned>(copyHeight), x, y);
   if (copyWidth == width && copyHeight == height) return;
   // Where the bitmap does not reach: the background, which does not change
   // from frame to frame.
@@ -373,21 +364,17 @@ bool FramePresenter::Upload(Display* display, Drawable target, const TIEBitmap::
   ServerPicture picture;
   picture.frameWidth = frameWidth;
   picture.height = height;
-  picture.pictureWidth = pictureWidth;
-  // At most this many pixmaps (a preview pane a few pixels wide would
-  // otherwise ask for thousands); a frame still spans at most two.
-  constexpr int kMaxTiles = 1024;
-  picture.tileWidth = std::max(frameWidth, (pictureWidth + kMaxTiles - 1) / kMaxTiles);
+  picture.step = pictureWidth <= kMaxSide ? kMaxSide : kMaxSide - frameWidth;
 
   // Rows go up in strips of about 4 MB, converted the way frames are.
   XImage* strip = XCreateImage(display, fl_visual->visual, depth, ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(picture.tileWidth), 1, 32, 0);
+                               static_cast<unsigned>(std::min(pictureWidth, kMaxSide)), 1, 32, 0);
   if (!strip) return false;
   const int stripRows = std::clamp((4 << 20) / strip->bytes_per_line, 1, height);
   XDestroyImage(strip);
   strip = XCreateImage(display, fl_visual->visual, depth, ZPixmap, 0, nullptr,
-                       static_cast<unsigned>(picture.tileWidth), static_cast<unsigned>(stripRows),
-                       32, 0);
+                       static_cast<unsigned>(std::min(pictureWidth, kMaxSide)),
+                       static_cast<unsigned>(stripRows), 32, 0);
   if (!strip) return false;
   strip->data =
       static_cast<char*>(std::malloc(static_cast<size_t>(strip->bytes_per_line) * stripRows));
@@ -400,8 +387,8 @@ bool FramePresenter::Upload(Display* display, Drawable target, const TIEBitmap::
   // A server short of memory refuses a pixmap (BadAlloc): trapped, and the
   // picture goes the other way.
   const bool done = Trapped([&] {
-    for (int start = 0; start < pictureWidth; start += picture.tileWidth) {
-      const int width = std::min(picture.tileWidth, pictureWidth - start);
+    for (int start = 0;; start += picture.step) {
+      const int width = std::min(kMaxSide, pictureWidth - start);
       const Pixmap pixmap = XCreatePixmap(display, target, static_cast<unsigned>(width),
                                           static_cast<unsigned>(height), depth);
       picture.tiles.push_back(pixmap);
@@ -414,6 +401,7 @@ bool FramePresenter::Upload(Display* display, Drawable target, const TIEBitmap::
         XPutImage(display, pixmap, FGc, strip, 0, 0, 0, row, static_cast<unsigned>(width),
                   static_cast<unsigned>(rows));
       }
+      if (start + width >= pictureWidth) break;
     }
     return true;
   });

@@ -38,17 +38,14 @@ class FramePresenter {
   bool UsesServerPicture() const { return FFromServerPicture; }
 
  private:
-  // The prepared picture in the server: side by side pixmaps a frame wide
-  // (wider only for a very narrow frame), so every frame is copied from one
-  // or two of them. A copy from a pixmap as wide as itself reads one
-  // stretch of the server's memory, which costs Xvfb about half what a copy
-  // out of a wider pixmap does.
+  // The prepared picture in the server: pixmaps of at most 32767 columns
+  // (the X limit) that overlap by a frame's width, so every frame lies
+  // within one of them.
   struct ServerPicture {
     std::uint64_t contentId = 0;  // of the source bitmap; 0 = none
     int frameWidth = 0;
-    int pictureWidth = 0;
     int height = 0;
-    int tileWidth = 0;  // columns of every pixmap but perhaps the last
+    int step = 0;  // columns from one pixmap's start to the next
     std::vector<Pixmap> tiles;
   };
   // True when the server holds the source for frames frameWidth wide,
