@@ -7,11 +7,16 @@
 
 namespace qv {
 
+#ifdef _WIN32
+constexpr char PathDelim = '\\';
+constexpr char DriveDelim = ':';  // "C:"
+#else
 constexpr char PathDelim = '/';
 // The drive separator (":" in "C:" on Windows). Linux paths have no drives,
 // and ":" is an ordinary file-name character there ("12:30 lake.jpg"), so
 // the routines that name a drive get NUL, which no path holds.
 constexpr char DriveDelim = '\0';
+#endif
 
 bool FileExists(const String& path);        // an existing regular file (not a folder)
 bool DirectoryExists(const String& path);   // an existing folder
