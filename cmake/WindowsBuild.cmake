@@ -8,6 +8,7 @@ find_package(Threads REQUIRED)
 add_subdirectory(src/platform)
 add_subdirectory(src/lib)
 add_subdirectory(src/display)
+add_subdirectory(src/app)
 
 if(QV_TESTS)
   enable_testing()

@@ -33,8 +33,11 @@ String& SystemFolderOverride() {
 
 }  // namespace
 
+// Windows takes "/" as a folder delimiter too.
 String WithPathDelimiter(String folder) {
-  if (!folder.empty() && folder.back() != PathDelim) folder += PathDelim;
+  const bool delimited =
+      !folder.empty() && (folder.back() == PathDelim || (DriveDelim && folder.back() == '/'));
+  if (!folder.empty() && !delimited) folder += PathDelim;
   return folder;
 }
 
