@@ -55,7 +55,14 @@ export QV_THROWAWAY_PROFILE=1
 unset DISPLAY
 
 echo "== Wine prefix $prefix"
-"$loader" wineboot -i >/dev/null 2>&1
+# wineboot may report the 32-bit helpers it could not start on a 64-bit-only
+# Wine; the prefix counts once its registry is there.
+"$loader" wineboot -i >/dev/null 2>&1 || true
+"$wineserver" -w
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "windows-build: wineboot made no prefix in $prefix" >&2
+  exit 1
+fi
 echo "== tests under Wine ($test_dir)"
 ctest --test-dir "$test_dir" --output-on-failure -j"$jobs" --timeout 600
 echo "== Windows tests passed"

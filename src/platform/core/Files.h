@@ -22,10 +22,12 @@ bool FileExists(const String& path);        // an existing regular file (not a f
 bool DirectoryExists(const String& path);   // an existing folder
 bool ForceDirectories(const String& path);  // creates the folder and its parents
 
-// $XDG_DATA_HOME, default ~/.local/share; no trailing delimiter; empty when
-// neither can be found.
+// $XDG_DATA_HOME, default ~/.local/share (on Windows the user's local
+// application-data folder); no trailing delimiter; empty when none can be
+// found.
 String LocalAppDataFolder();
-// $TMPDIR, default /tmp; as the system gives it (no delimiter added).
+// $TMPDIR, default /tmp (on Windows GetTempPath's, which ends in "\");
+// as the system gives it (no delimiter added).
 String TempPath();
 
 // The system's critical-error boxes: Windows can ask for a missing medium;
