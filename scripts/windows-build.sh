@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles with MinGW-w64 (the POSIX-threads
-# variant) and runs the tests under Wine, in a fresh Wine prefix that is
-# removed afterwards.
+# variant) and runs the tests under Wine on a virtual X server, in a fresh
+# Wine prefix that is removed afterwards.
 #
 # The product is 32-bit (build-win32, cmake/mingw-i686.cmake); it is always
 # built. Its tests run under wine32 where the kernel can start 32-bit
@@ -43,16 +43,19 @@ else
   loader=/usr/lib/wine/wine64
 fi
 
+# The system's windows (message boxes) need an X server under Wine.
+source scripts/xvfb.sh
+start_xvfb 1024x768x24
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
 cleanup() {
   WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
   rm -rf "$prefix"
+  stop_xvfb
 }
 trap cleanup EXIT
 export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER=$loader
 # The tests that write the user's own settings run only in a throwaway profile.
 export QV_THROWAWAY_PROFILE=1
-unset DISPLAY
 
 echo "== Wine prefix $prefix"
 # wineboot may report the 32-bit helpers it could not start on a 64-bit-only
