@@ -32,10 +32,22 @@ PACKAGES=(
   libheif-examples libjxl-tools
   # the desktop's file chooser that FLTK opens for "Add..." (config_dialog)
   libgtk-3-0
+  # the Windows build (scripts/windows-build.sh): MinGW-w64 with POSIX
+  # threads for 32-bit Windows and, for machines that cannot run 32-bit
+  # programs, 64-bit; Wine to run the tests (wine32 needs the i386
+  # architecture, added below)
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
 )
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# wine32 comes from the i386 architecture.
+if [ "$(dpkg --print-architecture)" = "amd64" ] &&
+   ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "setup: adding the i386 architecture"
+  $SUDO dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

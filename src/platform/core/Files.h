@@ -7,20 +7,27 @@
 
 namespace qv {
 
+#ifdef _WIN32
+constexpr char PathDelim = '\\';
+constexpr char DriveDelim = ':';  // "C:"
+#else
 constexpr char PathDelim = '/';
 // The drive separator (":" in "C:" on Windows). Linux paths have no drives,
 // and ":" is an ordinary file-name character there ("12:30 lake.jpg"), so
 // the routines that name a drive get NUL, which no path holds.
 constexpr char DriveDelim = '\0';
+#endif
 
 bool FileExists(const String& path);        // an existing regular file (not a folder)
 bool DirectoryExists(const String& path);   // an existing folder
 bool ForceDirectories(const String& path);  // creates the folder and its parents
 
-// $XDG_DATA_HOME, default ~/.local/share; no trailing delimiter; empty when
-// neither can be found.
+// $XDG_DATA_HOME, default ~/.local/share (on Windows the user's local
+// application-data folder); no trailing delimiter; empty when none can be
+// found.
 String LocalAppDataFolder();
-// $TMPDIR, default /tmp; as the system gives it (no delimiter added).
+// $TMPDIR, default /tmp (on Windows GetTempPath's, which ends in "\");
+// as the system gives it (no delimiter added).
 String TempPath();
 
 // The system's critical-error boxes: Windows can ask for a missing medium;

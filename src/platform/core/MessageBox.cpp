@@ -1,7 +1,8 @@
 #include "platform/core/MessageBox.h"
 
-#include <cstdio>
 #include <mutex>
+
+#include "platform/core/SystemMessageBox.h"
 
 namespace qv {
 
@@ -11,22 +12,6 @@ std::mutex handlerLock;
 MessageBoxHandler& InstalledHandler() {
   static MessageBoxHandler handler;
   return handler;
-}
-
-// Without a user interface nobody can answer: the text goes to the error
-// stream and the box counts as closed, which is OK for a box that has only
-// OK and the refusing answer (Cancel, No) otherwise, so that nothing is done
-// that the user was not asked about.
-int ReportOnStandardError(const String& text, const String& caption, std::uint32_t flags) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-      return IDCANCEL;
-    case MB_YESNO:
-      return IDNO;
-    default:
-      return IDOK;
-  }
 }
 
 }  // namespace
@@ -45,7 +30,7 @@ int MessageBox(HWND owner, const String& text, const String& caption, std::uint3
     handler = InstalledHandler();
   }
   if (handler) return handler(owner, text, caption, flags);
-  return ReportOnStandardError(text, caption, flags);
+  return SystemMessageBox(owner, text, caption, flags);
 }
 
 int MessageDlg(const String& text, TMsgDlgType type, TMsgDlgButtons buttons) {

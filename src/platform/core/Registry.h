@@ -65,7 +65,8 @@ class TRegistry {
   void WriteInteger(const String& name, std::int32_t value);
   bool DeleteValue(const String& name);
 
-  // The hive file in use (for tests and documentation).
+  // The hive file in use (for tests and documentation); empty on Windows,
+  // where the registry is the system's own.
   static String HiveFileName();
 
  private:

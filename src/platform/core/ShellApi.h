@@ -17,6 +17,7 @@ constexpr std::intptr_t ERROR_FILE_NOT_FOUND = 2;
 // name). Result above 32: started; 32 or less: it could not be (no
 // xdg-open, an unknown verb, a missing file). owner, parameters, folder
 // and show are accepted for the caller's sake; xdg-open takes none of them.
+// On Windows it is ShellExecuteA itself, every argument passed on.
 std::intptr_t ShellExecute(HWND owner, const String& verb, const String& file,
                            const String& parameters, const String& folder, int show);
 

@@ -33,8 +33,9 @@ int ParamCount();
 // 1-based; 0 gives the program name as started; empty beyond ParamCount().
 String ParamStr(int index);
 
-// The folder of the system libraries, fixed at build time
-// (<libdir>/quindle-vorlune/system/), with a trailing delimiter. For tests
+// The folder of the system libraries, with a trailing delimiter: on Linux
+// fixed at build time (<libdir>/quindle-vorlune/system/), on Windows the
+// system folder. For tests
 // only: SetSystemFolderForTesting points it elsewhere in this process, and
 // the environment variable QV_SYSTEM_FOLDER does so for a whole process
 // started by an end-to-end test; the first wins.

@@ -1,9 +1,6 @@
 // Size checks for picture buffers. The limit is the machine's physical
 // memory (a buffer beyond it could never be filled without the machine
 // thrashing), and each side is capped so that row arithmetic stays in range.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -11,35 +8,12 @@
 #include <string>
 
 #include "platform/picture/PictureSource.h"
+#include "platform/picture/SystemMemory.h"
 
 namespace qv {
 namespace {
 
 std::atomic<std::size_t> gByteLimit{0};
-
-std::size_t PhysicalMemory() {
-  long pages = sysconf(_SC_PHYS_PAGES);
-  long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return std::size_t{1} << 32;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
-}
-
-// Large buffers are filled row by row soon after they are made; on huge
-// pages that costs a few hundred page faults fewer per megabyte. Advice only:
-// the kernel may ignore it.
-void AdviseHugePages(std::uint8_t* p, std::size_t bytes) {
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (bytes < 2 * kHuge) return;
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
-#ifdef MADV_HUGEPAGE
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)start;
-  (void)end;
-#endif
-}
 
 String SizeText(std::int64_t w, std::int64_t h) {
   return std::to_string(w) + " x " + std::to_string(h);

@@ -5,7 +5,7 @@
 #pragma once
 #include "platform/picture/ResampleKernels.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define QV_HAVE_VECTOR_LOOPS 1
 
 namespace qv {

@@ -8,14 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(_WIN32)
+#define QV_EXPORT extern "C" __declspec(dllexport)
+#define QV_SYSTEM_CALL __stdcall
+#else
 #define QV_EXPORT extern "C" __attribute__((visibility("default")))
+#define QV_SYSTEM_CALL
+#endif
 
 namespace {
 
 void Record(const char* variable, const char* text) {
   const char* fileName = std::getenv(variable);
   if (!fileName || !*fileName) return;
-  if (std::FILE* f = std::fopen(fileName, "a")) {
+  if (std::FILE* f = std::fopen(fileName, "ab")) {
     std::fputs(text, f);
     std::fputc('\n', f);
     std::fclose(f);
@@ -31,7 +37,7 @@ __attribute__((destructor)) void RecordRelease() { Record("QV_TEST_LOAD_LOG", "r
 
 #if defined(QV_TEST_VERIFY_ANSWER)
 // Answers with more than the low byte set, so only the low byte may count.
-QV_EXPORT std::int32_t VerifyScreenSavePwd(std::uint32_t window) {
+QV_EXPORT std::int32_t QV_SYSTEM_CALL VerifyScreenSavePwd(std::uint32_t window) {
   char line[64];
   std::snprintf(line, sizeof line, "%u", window);
   Record("QV_TEST_VERIFY_LOG", line);
@@ -40,7 +46,7 @@ QV_EXPORT std::int32_t VerifyScreenSavePwd(std::uint32_t window) {
 #endif
 
 #if defined(QV_TEST_CHANGE_RECORDER)
-QV_EXPORT std::int32_t PwdChangePasswordA(const char* provider, std::uint32_t window,
+QV_EXPORT std::int32_t QV_SYSTEM_CALL PwdChangePasswordA(const char* provider, std::uint32_t window,
                                           std::int32_t reserved1, std::int32_t reserved2) {
   char line[256];
   std::snprintf(line, sizeof line, "%s %u %d %d", provider ? provider : "(null)", window, reserved1,

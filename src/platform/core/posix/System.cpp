@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
-#include <random>
 
 #include "platform/core/Files.h"
+#include "platform/core/SystemFolders.h"
 
 #ifndef QV_SYSTEM_FOLDER_DEFAULT
 #define QV_SYSTEM_FOLDER_DEFAULT "/usr/lib/quindle-vorlune/system/"
@@ -25,29 +24,6 @@ std::uint64_t MonotonicNanoseconds() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ull +
          static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-std::mutex generatorLock;
-std::mt19937_64& Generator() {
-  static std::mt19937_64 generator;
-  return generator;
-}
-
-// The program name first, then the arguments.
-std::vector<String>& Arguments() {
-  static std::vector<String> arguments{String()};
-  return arguments;
-}
-
-std::mutex systemFolderLock;
-String& SystemFolderOverride() {
-  static String folder;
-  return folder;
-}
-
-String WithDelimiter(String folder) {
-  if (!folder.empty() && folder.back() != PathDelim) folder += PathDelim;
-  return folder;
 }
 
 }  // namespace
@@ -93,36 +69,11 @@ bool DebuggerAttached() {
   return false;
 }
 
-void RandSeed(std::uint64_t seed) {
-  std::lock_guard<std::mutex> guard(generatorLock);
-  Generator().seed(seed);
-}
-
-std::int32_t Random(std::int32_t range) {
-  if (range <= 0) return 0;
-  std::uniform_int_distribution<std::int32_t> distribution(0, range - 1);
-  std::lock_guard<std::mutex> guard(generatorLock);
-  return distribution(Generator());
-}
-
-void SetCommandLine(int argc, char** argv) {
-  auto& arguments = Arguments();
-  arguments.assign(1, argc > 0 && argv[0] ? argv[0] : "");
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
-}
-
-int ParamCount() { return static_cast<int>(Arguments().size()) - 1; }
-
-String ParamStr(int index) {
-  if (index < 0 || index > ParamCount()) return String();
-  return Arguments()[static_cast<size_t>(index)];
-}
-
 bool RunningFromBuildTree() {
 #ifdef QV_BUILD_BIN_DIR
   char* buildBin = realpath(QV_BUILD_BIN_DIR, nullptr);
   if (!buildBin) return false;
-  const bool same = ProgramFolder() == WithDelimiter(buildBin);
+  const bool same = ProgramFolder() == WithPathDelimiter(buildBin);
   std::free(buildBin);
   return same;
 #else
@@ -130,28 +81,8 @@ bool RunningFromBuildTree() {
 #endif
 }
 
-// The installed system folder is fixed at build time. For tests, a folder set
-// through SetSystemFolderForTesting wins, then the environment variable
-// QV_SYSTEM_FOLDER, which lets end-to-end tests point a real process at a
-// test folder. The variable counts only for a program in the build tree:
-// an installed saver never lets whoever sets its environment replace the
-// password libraries.
-String SystemFolder() {
-  {
-    std::lock_guard<std::mutex> guard(systemFolderLock);
-    if (!SystemFolderOverride().empty()) return WithDelimiter(SystemFolderOverride());
-  }
-  if (const char* fromEnvironment = std::getenv("QV_SYSTEM_FOLDER");
-      fromEnvironment && *fromEnvironment && RunningFromBuildTree()) {
-    return WithDelimiter(fromEnvironment);
-  }
-  return WithDelimiter(QV_SYSTEM_FOLDER_DEFAULT);
-}
-
-void SetSystemFolderForTesting(const String& folder) {
-  std::lock_guard<std::mutex> guard(systemFolderLock);
-  SystemFolderOverride() = folder;
-}
+// Fixed at build time; the shared part lets tests point elsewhere.
+String InstalledSystemFolder() { return QV_SYSTEM_FOLDER_DEFAULT; }
 
 // Only a full path is loaded: a bare name would make the dynamic loader
 // search its own path list, which is not where the system libraries are, and

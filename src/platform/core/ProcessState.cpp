@@ -1,0 +1,92 @@
+// The parts of the process facilities that are the same on every system:
+// the pseudo-random generator, the command line, and the choice of the
+// system folder (the installed one, or a test's).
+#include <cstdlib>
+#include <mutex>
+#include <random>
+
+#include "platform/core/Files.h"
+#include "platform/core/SystemFolders.h"
+#include "platform/core/System.h"
+
+namespace qv {
+
+namespace {
+
+std::mutex generatorLock;
+std::mt19937_64& Generator() {
+  static std::mt19937_64 generator;
+  return generator;
+}
+
+// The program name first, then the arguments.
+std::vector<String>& Arguments() {
+  static std::vector<String> arguments{String()};
+  return arguments;
+}
+
+std::mutex systemFolderLock;
+String& SystemFolderOverride() {
+  static String folder;
+  return folder;
+}
+
+}  // namespace
+
+// Windows takes "/" as a folder delimiter too.
+String WithPathDelimiter(String folder) {
+  const bool delimited =
+      !folder.empty() && (folder.back() == PathDelim || (DriveDelim && folder.back() == '/'));
+  if (!folder.empty() && !delimited) folder += PathDelim;
+  return folder;
+}
+
+void RandSeed(std::uint64_t seed) {
+  std::lock_guard<std::mutex> guard(generatorLock);
+  Generator().seed(seed);
+}
+
+std::int32_t Random(std::int32_t range) {
+  if (range <= 0) return 0;
+  std::uniform_int_distribution<std::int32_t> distribution(0, range - 1);
+  std::lock_guard<std::mutex> guard(generatorLock);
+  return distribution(Generator());
+}
+
+void SetCommandLine(int argc, char** argv) {
+  auto& arguments = Arguments();
+  arguments.assign(1, argc > 0 && argv[0] ? argv[0] : "");
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+}
+
+int ParamCount() { return static_cast<int>(Arguments().size()) - 1; }
+
+String ParamStr(int index) {
+  if (index < 0 || index > ParamCount()) return String();
+  return Arguments()[static_cast<size_t>(index)];
+}
+
+// The installed system folder belongs to the system. For tests, a folder set
+// through SetSystemFolderForTesting wins, then the environment variable
+// QV_SYSTEM_FOLDER, which lets end-to-end tests point a real process at a
+// test folder. The variable counts only for a program in the build tree:
+// an installed saver never lets whoever sets its environment replace the
+// password libraries.
+String SystemFolder() {
+  {
+    std::lock_guard<std::mutex> guard(systemFolderLock);
+    if (!SystemFolderOverride().empty()) return WithPathDelimiter(SystemFolderOverride());
+  }
+  if (const char* fromEnvironment = std::getenv("QV_SYSTEM_FOLDER");
+      fromEnvironment && *fromEnvironment && RunningFromBuildTree()) {
+    return WithPathDelimiter(fromEnvironment);
+  }
+  return WithPathDelimiter(InstalledSystemFolder());
+}
+
+void SetSystemFolderForTesting(const String& folder) {
+  std::lock_guard<std::mutex> guard(systemFolderLock);
+  SystemFolderOverride() = folder;
+}
+
+}  // namespace qv
