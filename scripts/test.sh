@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the normal build, the
-# sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer), and the
-# fuzz targets for a bounded time. Tests that need a display get a virtual X
+# sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer), the fuzz
+# targets for a bounded time, and the Windows build's tests under Wine. Tests that need a display get a virtual X
 # server started here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,4 +33,6 @@ if [ -x tests/fuzz/run.sh ]; then
   echo "== fuzz targets"
   tests/fuzz/run.sh "$root/build-fuzz"
 fi
+# Its own virtual X server and Wine prefix.
+bash scripts/windows-build.sh
 echo "== all tests passed"
