@@ -59,20 +59,6 @@ void TempEnv::SetVariable(const std::string& name, const std::optional<std::stri
   }
 }
 
-std::string ReadFileBytes(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + fileName);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void WriteFileBytes(const std::string& fileName, const std::string& bytes) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + fileName);
-}
-
 void RemoveTree(const std::string& path) {
   if (path.empty()) return;
   ::nftw(path.c_str(), OpenFolder, 16, FTW_PHYS);

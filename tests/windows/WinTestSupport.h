@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "support/TempEnv.h"
+
 // HKEY_CURRENT_USER as the system's handle (the macro names HKEY, which
 // means the program's own type inside its namespace).
 inline ::HKEY UserRoot() { return HKEY_CURRENT_USER; }
@@ -53,7 +55,8 @@ struct TCommandResult {
 };
 TCommandResult RunCommand(const std::string& commandLine);
 
-void WriteFileBytes(const std::string& fileName, const std::string& bytes);
-std::string ReadFileBytes(const std::string& fileName);
+// Shared with the Linux tests (support/FileBytes.cpp).
+using qv::test::ReadFileBytes;
+using qv::test::WriteFileBytes;
 
 }  // namespace qv::wintest

@@ -21,6 +21,11 @@ constexpr HKEY HKEY_CURRENT_USER = HKEY::CurrentUser;
 
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
+// The data type of a value stored with a registry type number (1 text,
+// 2 expandable text, 3 binary, 4 32-bit number; the same numbers in the
+// system's registry and in the hive file).
+TRegDataType RegDataTypeOf(std::uint32_t storedType);
+
 // Access masks: only whether values may be set or keys created matters here.
 constexpr std::uint32_t KEY_READ = 0x20019;
 constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;

@@ -342,18 +342,7 @@ TRegDataType TRegistry::GetDataType(const String& name) {
   auto key = FImpl->OpenKeyValues();
   const THiveValue* value = key ? key->FindValue(name) : nullptr;
   if (!value) return TRegDataType::rdUnknown;
-  switch (value->Type) {
-    case REG_SZ:
-      return TRegDataType::rdString;
-    case REG_EXPAND_SZ:
-      return TRegDataType::rdExpandString;
-    case REG_DWORD:
-      return TRegDataType::rdInteger;
-    case REG_BINARY:
-      return TRegDataType::rdBinary;
-    default:
-      return TRegDataType::rdUnknown;
-  }
+  return RegDataTypeOf(value->Type);
 }
 
 String TRegistry::ReadString(const String& name) {

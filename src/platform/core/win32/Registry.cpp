@@ -161,18 +161,7 @@ TRegDataType TRegistry::GetDataType(const String& name) {
   DWORD type = 0;
   std::vector<BYTE> data;
   if (!FImpl->Query(name, type, data)) return TRegDataType::rdUnknown;
-  switch (type) {
-    case REG_SZ:
-      return TRegDataType::rdString;
-    case REG_EXPAND_SZ:
-      return TRegDataType::rdExpandString;
-    case REG_DWORD:
-      return TRegDataType::rdInteger;
-    case REG_BINARY:
-      return TRegDataType::rdBinary;
-    default:
-      return TRegDataType::rdUnknown;
-  }
+  return RegDataTypeOf(type);
 }
 
 // A stored text need not end in a NUL, and may hold one early: the text is
