@@ -42,6 +42,17 @@ struct ConfigDialog : TempEnvTest {
   XDisplay display{server.DisplayName()};
   std::string hive, list;
 
+  // Puts a stand-in xdg-open first on the dialog's PATH that appends each
+  // argument it is given, one a line, to the file whose name it returns.
+  std::string UseRecordingOpener() {
+    const std::string bin = Env.Root() + "/bin", record = Env.Root() + "/opened";
+    fs::create_directories(bin);
+    WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    extraEnv["PATH"] = bin + ":/usr/bin:/bin";
+    return record;
+  }
+
   void SetUp() override {
     fs::create_directories(Env.ConfigHome() + "/quindle");
     fs::create_directories(Env.DataHome() + "/Quindle/Vorlune Screen Saver");
@@ -262,12 +273,7 @@ TEST_F(ConfigDialog, FailedRegistryWriteReportsAndKeepsTheDialogOpen) {
 }
 
 TEST_F(ConfigDialog, WebPagesOpenThroughTheShellAndAFailureIsReported) {
-  // A stand-in opener that records what it was given.
-  const std::string bin = Env.Root() + "/bin", record = Env.Root() + "/opened";
-  fs::create_directories(bin);
-  WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-  extraEnv["PATH"] = bin + ":/usr/bin:/bin";
+  const std::string record = UseRecordingOpener();
   Write({}, {"/p/a.jpg"});
   auto dialog = Start();
   ClickOnPage(8 + 40, 272 - 4, 1, 8);  // "Get more Panoramic photos"
@@ -355,11 +361,7 @@ TEST_F(ConfigDialog, DefaultAnsweredYesThenOkSavesTheShippedPictures) {
 }
 
 TEST_F(ConfigDialog, DoubleClickOpensTheSelectedPhotoWithTheDefaultProgram) {
-  const std::string bin = Env.Root() + "/bin", record = Env.Root() + "/opened";
-  fs::create_directories(bin);
-  WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + record + "'\n");
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-  extraEnv["PATH"] = bin + ":/usr/bin:/bin";
+  const std::string record = UseRecordingOpener();
   // The photos exist: the shell opens no missing file.
   const std::string first = Env.Root() + "/first.jpg",
                     second = Env.Root() + "/a dir/second one.jpg";

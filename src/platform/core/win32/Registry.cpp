@@ -48,6 +48,22 @@ struct TRegistry::Impl {
     CurrentKey.clear();
   }
 
+  // After an open or create: the opened key becomes the current one, or the
+  // failure is recorded (a key that is not there is no problem to report).
+  bool Adopt(LONG result, ::HKEY opened, const String& path, bool readOnly) {
+    if (result != ERROR_SUCCESS) {
+      LastProblem =
+          result == ERROR_FILE_NOT_FOUND ? String() : SystemErrorText(static_cast<DWORD>(result));
+      return false;
+    }
+    Close();
+    Key = opened;
+    KeyReadOnly = readOnly;
+    CurrentKey = path;
+    LastProblem.clear();
+    return true;
+  }
+
   bool MayWrite() const {
     return (Access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
   }
@@ -109,33 +125,14 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     result = ::RegCreateKeyExA(kCurrentUser, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                FImpl->Access, nullptr, &opened, nullptr);
   }
-  if (result != ERROR_SUCCESS) {
-    FImpl->LastProblem =
-        result == ERROR_FILE_NOT_FOUND ? String() : SystemErrorText(static_cast<DWORD>(result));
-    return false;
-  }
-  FImpl->Close();
-  FImpl->Key = opened;
-  FImpl->CurrentKey = path;
-  FImpl->LastProblem.clear();
-  return true;
+  return FImpl->Adopt(result, opened, path, false);
 }
 
 bool TRegistry::OpenKeyReadOnly(const String& key) {
   const String path = FImpl->Resolve(key);
   ::HKEY opened = nullptr;
   const LONG result = ::RegOpenKeyExA(kCurrentUser, path.c_str(), 0, KEY_READ, &opened);
-  if (result != ERROR_SUCCESS) {
-    FImpl->LastProblem =
-        result == ERROR_FILE_NOT_FOUND ? String() : SystemErrorText(static_cast<DWORD>(result));
-    return false;
-  }
-  FImpl->Close();
-  FImpl->Key = opened;
-  FImpl->KeyReadOnly = true;
-  FImpl->CurrentKey = path;
-  FImpl->LastProblem.clear();
-  return true;
+  return FImpl->Adopt(result, opened, path, true);
 }
 
 const String& TRegistry::LastError() const { return FImpl->LastProblem; }
