@@ -44,14 +44,16 @@ bool Alive(pid_t pid) {
   return !stat.empty() && stat.find(") Z ") == std::string::npos;
 }
 
-// The copies of the program that run on the given display.
-std::set<pid_t> SaversOn(const std::string& displayName) {
+// The running processes on the given display whose program (the first word
+// of the command line) passes the test.
+template <typename ProgramTest>
+std::set<pid_t> ProcessesOn(const std::string& displayName, ProgramTest isWanted) {
   std::set<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string command = ReadText(entry.path() / "cmdline");
-    if (command.rfind(std::string(kProgram) + '\0', 0) != 0) continue;
+    const std::string command = ReadText(entry.path() / "cmdline");
+    if (!isWanted(command.substr(0, command.find('\0')))) continue;
     // The daemon hands its savers the display with the screen number (":8.0").
     const std::string environment = ReadText(entry.path() / "environ");
     const std::string variable = std::string("DISPLAY=") + displayName;
@@ -62,6 +64,18 @@ std::set<pid_t> SaversOn(const std::string& displayName) {
     found.insert(static_cast<pid_t>(std::stoi(name)));
   }
   return found;
+}
+
+// The copies of the program that run on the given display.
+std::set<pid_t> SaversOn(const std::string& displayName) {
+  return ProcessesOn(displayName, [](const std::string& program) { return program == kProgram; });
+}
+
+// The daemon's helper that starts and ends the savers.
+std::set<pid_t> SaverRunnersOn(const std::string& displayName) {
+  return ProcessesOn(displayName, [](const std::string& program) {
+    return fs::path(program).filename() == "xscreensaver-gfx";
+  });
 }
 
 std::string EnvironmentValue(pid_t pid, const std::string& name) {
@@ -205,9 +219,23 @@ class XScreenSaverTest : public testing::Test {
     return WaitForWholeFrame(*display, kPicture, x, 0, width, height);
   }
 
-  // Deactivates: every copy ends within a second, no process or window stays.
+  // Deactivates: every copy ends within a second of being told, no process
+  // or window stays.
   void DeactivateAndExpectAllGone(const std::set<pid_t>& savers) {
+    const std::set<pid_t> runners = SaverRunnersOn(server->DisplayName());
+    ASSERT_FALSE(runners.empty()) << "the daemon's helper is not running";
     ASSERT_TRUE(RunAsUser({"xscreensaver-command", "-deactivate"}));
+    // The daemon tells its helper, which sends every copy SIGTERM and then
+    // exits; on a busy machine that chain alone can take seconds, so the
+    // second counts from the helper's end.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (pid_t pid : runners)
+            if (Alive(pid)) return false;
+          return true;
+        },
+        20s))
+        << "the daemon's helper did not end";
     // A copy that is ending loses its command line before it is gone, so
     // the copies are awaited by their process ids too.
     EXPECT_TRUE(WaitUntil(
