@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/SysUtils.h"
-#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
 
 namespace qv {

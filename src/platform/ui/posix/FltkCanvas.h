@@ -1,24 +1,13 @@
-// Private to this folder: what a canvas draws on, and the target for a
-// control being painted by the toolkit.
+// Private to this folder: the FLTK side of the canvas, and the target for
+// a control being painted by the toolkit.
 #pragma once
 #include <FL/Enumerations.H>
 
 #include <vector>
 
-#include "platform/ui/Graphics.h"
+#include "platform/ui/CanvasTarget.h"
 
 namespace qv {
-
-struct TCanvas::Target {
-  virtual ~Target() = default;
-  // Colours arrive resolved (0x00BBGGRR).
-  virtual void Fill(int x, int y, int w, int h, TColor rgb) = 0;
-  virtual void Invert(int x, int y) = 0;
-  virtual void Blit(int x, int y, const TBitmap& source, const std::vector<bool>* opaque) = 0;
-  virtual void Text(int x, int y, const String& text, const TCanvasFont& font,
-                    const TColor* background) = 0;
-};
-
 namespace ui {
 
 Fl_Font CanvasFontIndex(const TCanvasFont& font);
