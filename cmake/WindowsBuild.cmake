@@ -18,6 +18,10 @@ endif()
 add_executable(qv-picgen IMPORTED GLOBAL)
 set_target_properties(qv-picgen PROPERTIES IMPORTED_LOCATION "${QV_HOST_PICGEN}")
 
+# The resources of the program (qv_add_windows_resources), compiled by windres.
+enable_language(RC)
+add_subdirectory(resources/windows)
+
 add_subdirectory(src/platform)
 add_subdirectory(src/lib)
 add_subdirectory(src/display)
