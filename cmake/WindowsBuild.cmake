@@ -5,6 +5,23 @@
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 find_package(Threads REQUIRED)
 
+# The picture generator runs at build time, so it is the build machine's own
+# (scripts/windows-build.sh builds it first and passes its path). Imported
+# under its usual name, every custom command that names qv-picgen works as in
+# the native build.
+set(QV_HOST_PICGEN "" CACHE FILEPATH "The build machine's qv-picgen")
+if(NOT EXISTS "${QV_HOST_PICGEN}")
+  message(FATAL_ERROR "The Windows build needs the build machine's picture generator: "
+    "build the target qv-picgen natively and pass -DQV_HOST_PICGEN=<path>, "
+    "or use scripts/windows-build.sh, which does both.")
+endif()
+add_executable(qv-picgen IMPORTED GLOBAL)
+set_target_properties(qv-picgen PROPERTIES IMPORTED_LOCATION "${QV_HOST_PICGEN}")
+
+# The resources of the program (qv_add_windows_resources), compiled by windres.
+enable_language(RC)
+add_subdirectory(resources/windows)
+
 add_subdirectory(src/platform)
 add_subdirectory(src/lib)
 add_subdirectory(src/display)

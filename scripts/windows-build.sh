@@ -21,9 +21,24 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+# The pictures compiled into the program (the preview, the dialog's glyphs,
+# the icon) are drawn at build time by the picture generator, which has to run
+# on this machine: the native qv-picgen is built first, in the normal build's
+# folder when scripts/test.sh has made one, else in a small folder of its own.
+if [ -f build/CMakeCache.txt ]; then
+  host_dir=build
+else
+  host_dir=build-host-picgen
+  cmake -S . -B "$host_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_BENCH=OFF \
+    "${launcher[@]}" >/dev/null
+fi
+echo "== picture generator for this machine ($host_dir)"
+cmake --build "$host_dir" -j"$jobs" --target qv-picgen
+host_picgen=$(pwd)/$host_dir/bin/qv-picgen
+
 build() {  # dir toolchain
   cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="cmake/$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQV_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DQV_BENCH=OFF -DQV_HOST_PICGEN="$host_picgen" "${launcher[@]}" >/dev/null
   cmake --build "$1" -j"$jobs"
 }
 

@@ -57,6 +57,10 @@ struct BmpOptions {
 Bytes EncodeBmp(const RgbImage& image, const BmpOptions& options = {},
                 const AlphaPlane* alpha = nullptr);
 
+// A Windows icon file holding each picture as one of its sizes (1 to 256
+// pixels a side, opaque).
+Bytes EncodeIco(const std::vector<RgbImage>& images);
+
 enum class TiffCompression { kNone, kLzw, kDeflate, kJpeg };
 Bytes EncodeTiff(const RgbImage& image, TiffCompression compression = TiffCompression::kLzw,
                  const AlphaPlane* alpha = nullptr);

@@ -3,7 +3,10 @@
 //   qv-picgen pattern <name> <width> <height> <out-file>
 //   qv-picgen shipped <out-dir>
 //   qv-picgen resource <name> <width> <height> <symbol> <out-file.cpp>
+//   qv-picgen icon <name> <out-file.ico>   (the scene at the icon's sizes)
 //   qv-picgen fixtures <out-dir>
+//   qv-picgen expected <out-dir>   (the fixtures with the pixels a reader
+//                                   must give: <file>.ppm, and fixtures.txt)
 //   qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>
 //   qv-picgen glyphs <out-file>   (.inc: C++ source of the dialog's glyphs;
 //                                  a picture: the eight side by side)
@@ -11,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Damage.h"
 #include "DialogGlyphs.h"
@@ -62,6 +67,25 @@ void WriteResource(const qvgen::RgbImage& image, const std::string& symbol,
 }
 #endif
 
+// The fixtures for a reader built elsewhere (the Windows build's tests): each
+// file, its expected pixels as a binary PPM, and fixtures.txt with one line
+// per file: "<file> <max error> <mean error>".
+void WriteExpected(const std::string& dir) {
+  std::filesystem::create_directories(dir);
+  std::string list;
+  for (const auto& fixtures : {qvgen::FormatFixtures(), qvgen::SamePictureEverywhere()})
+    for (const qvgen::Fixture& f : fixtures) {
+      WriteFile(dir + f.fileName, f.bytes);
+      const std::string header = "P6\n" + std::to_string(f.expected.width) + " " +
+                                 std::to_string(f.expected.height) + "\n255\n";
+      Bytes ppm(header.begin(), header.end());
+      ppm.insert(ppm.end(), f.expected.pixels.begin(), f.expected.pixels.end());
+      WriteFile(dir + f.fileName + ".ppm", ppm);
+      list += f.fileName + " " + std::to_string(f.maxError) + " " + std::to_string(f.meanError) + "\n";
+    }
+  WriteFile(dir + "fixtures.txt", Bytes(list.begin(), list.end()));
+}
+
 int Side(const char* text) {
   char* end = nullptr;
   long v = std::strtol(text, &end, 10);
@@ -81,7 +105,9 @@ int Usage() {
                "       qv-picgen pattern <name> <width> <height> <out-file>\n"
                "       qv-picgen shipped <out-dir>\n"
                "       qv-picgen resource <name> <width> <height> <symbol> <out-file.cpp>\n"
+               "       qv-picgen icon <name> <out-file.ico>\n"
                "       qv-picgen fixtures <out-dir>\n"
+               "       qv-picgen expected <out-dir>\n"
                "       qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>\n"
                "       qv-picgen glyphs <out-file>\n");
   return 2;
@@ -99,6 +125,10 @@ int Run(int argc, char** argv) {
     const std::string dir = Dir(argv[2]);
     for (const auto& list : {qvgen::FormatFixtures(), qvgen::SamePictureEverywhere()})
       for (const qvgen::Fixture& f : list) WriteFile(dir + f.fileName, f.bytes);
+    return 0;
+  }
+  if (command == "expected" && argc == 3) {
+    WriteExpected(Dir(argv[2]));
     return 0;
   }
   if (command == "glyphs" && argc == 3) {
@@ -125,6 +155,12 @@ int Run(int argc, char** argv) {
     WriteResource(qvgen::RenderScene(argv[2], Side(argv[3]), Side(argv[4])), argv[5], argv[6]);
     return 0;
   }
+  if (command == "icon" && argc == 4) {
+    std::vector<qvgen::RgbImage> sizes;
+    for (int side : {16, 24, 32, 48, 256}) sizes.push_back(qvgen::RenderScene(argv[2], side, side));
+    WriteFile(argv[3], qvgen::EncodeIco(sizes));
+    return 0;
+  }
   if (command == "shipped" && argc == 3) {
     const std::string dir = Dir(argv[2]);
     for (const qvgen::ShippedPicture& p : qvgen::ShippedPictures())
@@ -133,7 +169,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
 #else
-  if (command == "scene" || command == "shipped" || command == "resource") {
+  if (command == "scene" || command == "shipped" || command == "resource" || command == "icon") {
     std::fprintf(stderr, "qv-picgen: this build has no scenes\n");
     return 1;
   }
