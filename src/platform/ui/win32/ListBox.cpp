@@ -157,6 +157,9 @@ int TCustomListBox::ItemIndex() const {
 }
 void TCustomListBox::ItemIndex(int index) {
   ListImpl& impl = ImplOf(FImpl);
+  // Entries set through Items() without ItemsChanged are taken over first.
+  if (SendMessageA(FImpl->Window, LB_GETCOUNT, 0, 0) != static_cast<LRESULT>(impl.Items.size()))
+    impl.Sync();
   impl.SelectedIndex = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
   // Selecting also scrolls the entry into view.
   SendMessageA(FImpl->Window, LB_SETCURSEL, static_cast<WPARAM>(impl.SelectedIndex), 0);
