@@ -24,7 +24,12 @@ add_subdirectory(resources/windows)
 
 add_subdirectory(src/platform)
 add_subdirectory(src/lib)
+add_subdirectory(src/controls)
 add_subdirectory(src/display)
+# The dialog's glyphs come from the picture generator, as on Linux.
+if(TARGET qv-picgen)
+  add_subdirectory(src/config)
+endif()
 add_subdirectory(src/app)
 
 if(QV_TESTS)

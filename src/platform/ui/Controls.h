@@ -141,8 +141,9 @@ class TTimer : public TObject {
   void ArmQuietly();
   void Disarm();
   static void Fire(int fd, void* self);
+  friend struct TimerAccess;  // the system's timer call (Win32)
   TForm* FOwner;
-  int FClock = -1;  // the period's clock (a timer descriptor)
+  int FClock = -1;  // the period's clock (a timer descriptor; on Win32 the timer id)
   bool FEnabled = false;
   bool FArmed = false;
   bool FInTick = false;

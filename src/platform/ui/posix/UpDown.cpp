@@ -3,8 +3,8 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros stay out of them.
-#include "platform/ui/CanvasTarget.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 
 namespace qv {

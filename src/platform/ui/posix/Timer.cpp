@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include <FL/fl_draw.H>
 
-#include "platform/ui/CanvasTarget.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkInternals.h"
 
 namespace qv::ui {
 

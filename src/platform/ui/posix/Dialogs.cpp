@@ -7,7 +7,7 @@
 #include <set>
 
 #include "platform/picture/PictureFormats.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 
 namespace qv {
 

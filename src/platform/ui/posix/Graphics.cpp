@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/core/SysUtils.h"
-#include "platform/ui/CanvasTarget.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkInternals.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/FltkInternals.h"
-#include "platform/ui/FramePresenter.h"
+#include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/posix/FramePresenter.h"
 
 namespace qv {
 
@@ -119,18 +119,6 @@ std::vector<TRect> MonitorRects() {
   }
   XRRFreeMonitors(monitors);
   return rects.empty() ? root : rects;
-}
-
-TRect DesktopBounds(const std::vector<TRect>& monitors) {
-  if (monitors.empty()) return TRect{};
-  TRect bounds = monitors.front();
-  for (const TRect& r : monitors) {
-    bounds.Left = std::min(bounds.Left, r.Left);
-    bounds.Top = std::min(bounds.Top, r.Top);
-    bounds.Right = std::max(bounds.Right, r.Right);
-    bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
-  }
-  return bounds;
 }
 
 struct TWindowDC::Impl {

@@ -1,8 +1,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
-#include "platform/ui/CanvasTarget.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qv {

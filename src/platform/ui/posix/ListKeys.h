@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 
 namespace qv::ui {
 

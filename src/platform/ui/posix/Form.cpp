@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/KeyCodes.h"
 

@@ -1,7 +1,7 @@
 // The state every control shares: enabled, hint, focus, click.
 #include <FL/Fl_Window.H>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 
 namespace qv {
 

@@ -5,10 +5,10 @@
 
 #include "platform/core/System.h"
 #include "platform/picture/PictureSource.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
-#include "platform/ui/FramePresenter.h"
-#include "platform/ui/RefreshRate.h"
+#include "platform/ui/posix/FramePresenter.h"
+#include "platform/ui/posix/RefreshRate.h"
 
 namespace qv {
 

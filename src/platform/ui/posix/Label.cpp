@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/Forms.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/core/MessageBox.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
 

@@ -2,7 +2,7 @@
 
 #include <FL/fl_draw.H>
 
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/ForeignWindow.h"
 
 namespace qv {

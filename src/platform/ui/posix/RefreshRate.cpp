@@ -1,4 +1,4 @@
-#include "platform/ui/RefreshRate.h"
+#include "platform/ui/posix/RefreshRate.h"
 
 #include <X11/extensions/Xrandr.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/FramePresenter.h"
+#include "platform/ui/posix/FramePresenter.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
@@ -15,7 +15,7 @@
 
 #include "platform/core/System.h"
 #include "platform/picture/PictureSource.h"
-#include "platform/ui/FltkInternals.h"
+#include "platform/ui/posix/FltkInternals.h"
 
 namespace qv::ui {
 
