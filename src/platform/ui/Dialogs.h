@@ -30,12 +30,14 @@ class TOpenImageEnDialog {
   TForm* FOwner;
 };
 
-// X11 has no disabled state for a window: EnableWindow records the wish and
-// returns whether the window was disabled before (as the system call does);
-// the dialog keeps above that window instead (KeepAbove).
+// Returns whether the window was disabled before, as the system call does.
+// On Windows the window takes no input while disabled; X11 has no disabled
+// state for a window, so there it records the wish and the dialog keeps
+// above that window instead (KeepAbove).
 bool EnableWindow(HWND window, bool enable);
-// Keeps a shown form above owner while both exist (transient for it, as a
-// window manager understands it); false when either is not there.
+// Keeps a shown form above owner while both exist (owned by it on Windows;
+// transient for it, as a window manager understands it, on X11); false when
+// either is not there.
 bool KeepAbove(TForm& form, HWND owner);
 // Raises the window and gives it the keyboard focus; false when it is not
 // there.

@@ -1,0 +1,175 @@
+// The drop-down list on the system's COMBOBOX class (CBS_DROPDOWNLIST),
+// owner-drawn with fixed rows: the field and the entries of the dropped
+// list are drawn here, through OnDrawItem in csOwnerDrawFixed. The plain
+// csDropDown style shows the entry and takes no typing, as on Linux.
+#include "platform/ui/win32/DialogControls.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kVisibleEntries = 8;
+// The field's 3-D edge, above and below.
+constexpr int kFieldEdges = 6;
+
+struct ComboImpl : TControl::Impl {
+  ComboImpl(TComboBox* owner, TForm* form) : TControl::Impl(owner, form) {
+    Width = 145;
+    Height = 21;
+    Font = TFont{"MS Sans Serif", 11, false, clBlack};
+    ui::CreateControlWindow(*this, "COMBOBOX",
+                            WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                                CBS_HASSTRINGS);
+    ApplyHeights();
+  }
+  TComboBox& Combo() const { return *static_cast<TComboBox*>(Owner); }
+  bool Passive() const override { return false; }
+  bool WantsKey(WPARAM key) const override {
+    return key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE;
+  }
+
+  int EntryHeight() const { return std::max(Font.Height + 5, 13); }
+
+  // The closed field is the control's height; the window is taller by the
+  // dropped list, which the system cuts to the entries there are.
+  void ApplyHeights() {
+    SendMessageA(Window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 std::max(Height - kFieldEdges, 1));
+    SendMessageA(Window, CB_SETITEMHEIGHT, 0, EntryHeight());
+    BoundsChanged();
+  }
+
+  void BoundsChanged() override {
+    MoveWindow(Window, Left, Top, Width, Height + kVisibleEntries * EntryHeight() + 2, TRUE);
+  }
+
+  void FontChanged() override {
+    TControl::Impl::FontChanged();
+    ApplyHeights();
+  }
+
+  bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wParam) == CBN_SELCHANGE) {
+          TComboBox* combo = &Combo();
+          if (combo->OnChange) ui::Guard([combo] { combo->OnChange(combo); });
+          result = 0;
+          return true;
+        }
+        break;
+      case WM_MEASUREITEM: {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        measure->itemHeight = static_cast<UINT>(
+            measure->itemID == static_cast<UINT>(-1) ? std::max(Height - kFieldEdges, 1)
+                                                     : EntryHeight());
+        result = TRUE;
+        return true;
+      }
+      case WM_DRAWITEM:
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        result = TRUE;
+        return true;
+      default:
+        break;
+    }
+    return TControl::Impl::Notify(message, wParam, lParam, result);
+  }
+
+  void DrawItem(const DRAWITEMSTRUCT& item) {
+    TComboBox& combo = Combo();
+    const int index = static_cast<int>(item.itemID);
+    const bool enabled = IsWindowEnabled(Window);
+    TOwnerDrawState state = 0;
+    if (item.itemState & ODS_SELECTED) state |= odSelected;
+    if (item.itemState & ODS_FOCUS) state |= odFocused;
+    if (item.itemState & ODS_COMBOBOXEDIT) state |= odComboBoxEdit;
+    if ((item.itemState & ODS_DISABLED) || !enabled) state |= odDisabled;
+    const bool selected = state & odSelected;
+    ui::OffscreenPaint paint(item.hDC, item.rcItem);
+    Canvas.SetTarget(paint.Target());
+    Canvas.Font = TCanvasFont{Font.Name, Font.Height, clWindowText, Font.Bold, false};
+    Canvas.BrushColor = selected ? clHighlight : (enabled ? clWindow : clBtnFace);
+    Canvas.Font.Color = selected ? clHighlightText : clWindowText;
+    const TRect rect{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    const bool hasEntry = index >= 0 && index < static_cast<int>(Items.size());
+    if (Style == TComboBoxStyle::csOwnerDrawFixed && combo.OnDrawItem) {
+      if (hasEntry) {
+        ui::Guard([&] { combo.OnDrawItem(&combo, index, rect, state); });
+      } else {
+        ui::Guard([&] { Canvas.FillRect(rect); });
+      }
+    } else {
+      ui::Guard([&] {
+        if (state & odDisabled) Canvas.Font.Color = clGrayText;
+        Canvas.FillRect(rect);
+        const String text = hasEntry ? Items[static_cast<size_t>(index)] : String();
+        Canvas.TextOut(rect.Left + 2,
+                       rect.Top + (rect.Bottom - rect.Top - Canvas.TextHeight(text)) / 2, text);
+      });
+    }
+    if (state & odFocused) ui::Guard([&] { Canvas.DrawFocusRect(rect); });
+    Canvas.SetTarget(nullptr);
+    paint.Present();
+  }
+
+  void Sync(int selected) {
+    SendMessageA(Window, CB_RESETCONTENT, 0, 0);
+    for (const String& item : Items)
+      SendMessageA(Window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    SendMessageA(Window, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  }
+
+  std::vector<String> Items;
+  TComboBoxStyle Style = TComboBoxStyle::csDropDownList;
+  TCanvas Canvas;
+};
+
+ComboImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<ComboImpl&>(*impl);
+}
+
+}  // namespace
+
+TComboBox::TComboBox(TForm* owner) : TControl(std::make_unique<ComboImpl>(this, owner)) {
+  ui::AttachControl(owner, this);
+}
+TComboBox::~TComboBox() = default;
+
+TComboBoxStyle TComboBox::Style() const { return ImplOf(FImpl).Style; }
+void TComboBox::Style(TComboBoxStyle style) {
+  ImplOf(FImpl).Style = style;
+  InvalidateRect(FImpl->Window, nullptr, TRUE);
+}
+std::vector<String>& TComboBox::Items() { return ImplOf(FImpl).Items; }
+void TComboBox::ItemsChanged() {
+  ComboImpl& impl = ImplOf(FImpl);
+  impl.Sync(std::min(ItemIndex(), static_cast<int>(impl.Items.size()) - 1));
+}
+int TComboBox::ItemIndex() const {
+  LRESULT index = SendMessageA(FImpl->Window, CB_GETCURSEL, 0, 0);
+  return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+void TComboBox::ItemIndex(int index) {
+  ComboImpl& impl = ImplOf(FImpl);
+  // Entries set through Items() without ItemsChanged are taken over first.
+  if (SendMessageA(FImpl->Window, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(impl.Items.size()))
+    impl.Sync(-1);
+  int chosen = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
+  SendMessageA(FImpl->Window, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+}
+String TComboBox::Text() const {
+  const ComboImpl& impl = ImplOf(FImpl);
+  int index = ItemIndex();
+  return index >= 0 && index < static_cast<int>(impl.Items.size())
+             ? impl.Items[static_cast<size_t>(index)]
+             : String();
+}
+TCanvas& TComboBox::Canvas() { return ImplOf(FImpl).Canvas; }
+
+void TComboBox::DropDown() {
+  if (ImplOf(FImpl).Items.empty() || !Enabled()) return;
+  SendMessageA(FImpl->Window, CB_SHOWDROPDOWN, TRUE, 0);
+}
+
+}  // namespace qv

@@ -1,0 +1,183 @@
+// List boxes on the system's LISTBOX class, always owner-drawn with fixed
+// rows: the standard style draws its text here as the owner-drawn one
+// draws through OnDrawItem, on a canvas prepared with the font and the
+// entry's colours, composed off screen per entry.
+#include "platform/ui/win32/DialogControls.h"
+
+namespace qv {
+
+namespace {
+
+struct ListImpl : TControl::Impl {
+  ListImpl(TCustomListBox* owner, TForm* form) : TControl::Impl(owner, form) {
+    Width = 121;
+    Height = 97;
+    Font = TFont{"MS Sans Serif", 11, false, clBlack};
+    ui::CreateControlWindow(*this, "LISTBOX",
+                            WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
+                                LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                            WS_EX_CLIENTEDGE);
+    SendMessageA(Window, LB_SETITEMHEIGHT, 0, ItemHeight);
+  }
+  TCustomListBox& List() const { return *static_cast<TCustomListBox*>(Owner); }
+  bool Passive() const override { return false; }
+  bool WantsKey(WPARAM key) const override {
+    return key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE;
+  }
+
+  bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wParam) == LBN_SELCHANGE) {
+          TCustomListBox* list = &List();
+          ui::Guard([list] { list->Click(); });
+          result = 0;
+          return true;
+        }
+        if (HIWORD(wParam) == LBN_DBLCLK) {
+          TCustomListBox* list = &List();
+          if (list->OnDblClick) ui::Guard([list] { list->OnDblClick(list); });
+          result = 0;
+          return true;
+        }
+        break;
+      case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(ItemHeight);
+        result = TRUE;
+        return true;
+      case WM_DRAWITEM:
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        result = TRUE;
+        return true;
+      case WM_CTLCOLORLISTBOX: {
+        // The area below the last entry in the list's colour.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetBkColor(dc, ui::ColorRef(List().Color));
+        result = reinterpret_cast<LRESULT>(ui::SolidBrush(List().Color));
+        return true;
+      }
+      default:
+        break;
+    }
+    return TControl::Impl::Notify(message, wParam, lParam, result);
+  }
+
+  void DrawItem(const DRAWITEMSTRUCT& item) {
+    TCustomListBox& list = List();
+    const int index = static_cast<int>(item.itemID);
+    RECT client{};
+    GetClientRect(Window, &client);
+    if (index < 0 || index >= static_cast<int>(Items.size())) {
+      // An empty list draws only its focus.
+      if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+      return;
+    }
+    ui::OffscreenPaint paint(item.hDC, item.rcItem);
+    Canvas.SetTarget(paint.Target());
+    TOwnerDrawState state = 0;
+    if (item.itemState & ODS_SELECTED) state |= odSelected;
+    if (item.itemState & ODS_FOCUS) state |= odFocused;
+    if ((item.itemState & ODS_DISABLED) || !IsWindowEnabled(Window)) state |= odDisabled;
+    const bool selected = state & odSelected;
+    Canvas.Font = TCanvasFont{Font.Name, Font.Height, clWindowText, Font.Bold, false};
+    Canvas.BrushColor = selected ? clHighlight : list.Color;
+    Canvas.Font.Color = selected ? clHighlightText : clWindowText;
+    const TRect rect{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    if (Style == TListBoxStyle::lbOwnerDrawFixed && list.OnDrawItem) {
+      ui::Guard([&] { list.OnDrawItem(&list, index, rect, state); });
+    } else {
+      ui::Guard([&] {
+        if (state & odDisabled) Canvas.Font.Color = clGrayText;
+        Canvas.FillRect(rect);
+        const String& text = Items[static_cast<size_t>(index)];
+        Canvas.TextOut(rect.Left + 2,
+                       rect.Top + (rect.Bottom - rect.Top - Canvas.TextHeight(text)) / 2, text);
+      });
+    }
+    if (state & odFocused) ui::Guard([&] { Canvas.DrawFocusRect(rect); });
+    Canvas.SetTarget(nullptr);
+    paint.Present();
+  }
+
+  // The system's list holds the same entries (for its count, keys and
+  // accessibility); the texts are the program's.
+  void Sync() {
+    SendMessageA(Window, WM_SETREDRAW, FALSE, 0);
+    const int top = static_cast<int>(SendMessageA(Window, LB_GETTOPINDEX, 0, 0));
+    SendMessageA(Window, LB_RESETCONTENT, 0, 0);
+    for (const String& item : Items)
+      SendMessageA(Window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    const int count = static_cast<int>(Items.size());
+    SelectedIndex = std::min(SelectedIndex, count - 1);
+    SendMessageA(Window, LB_SETCURSEL, static_cast<WPARAM>(SelectedIndex), 0);
+    SendMessageA(Window, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, std::min(top, count - 1))), 0);
+    SendMessageA(Window, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Window, nullptr, TRUE);
+  }
+
+  std::vector<String> Items;
+  int SelectedIndex = -1;  // as last set by the program (the system's is the truth)
+  int ItemHeight = 16;
+  TListBoxStyle Style = TListBoxStyle::lbStandard;
+  TCanvas Canvas;
+};
+
+ListImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<ListImpl&>(*impl);
+}
+
+}  // namespace
+
+TCustomListBox::TCustomListBox(TForm* owner) : TControl(std::make_unique<ListImpl>(this, owner)) {
+  ui::AttachControl(owner, this);
+}
+TCustomListBox::~TCustomListBox() = default;
+
+TListBoxStyle TCustomListBox::Style() const { return ImplOf(FImpl).Style; }
+void TCustomListBox::Style(TListBoxStyle style) {
+  ImplOf(FImpl).Style = style;
+  InvalidateRect(FImpl->Window, nullptr, TRUE);
+}
+int TCustomListBox::ItemHeight() const { return ImplOf(FImpl).ItemHeight; }
+void TCustomListBox::ItemHeight(int height) {
+  ListImpl& impl = ImplOf(FImpl);
+  impl.ItemHeight = std::clamp(height, 1, 255);
+  SendMessageA(FImpl->Window, LB_SETITEMHEIGHT, 0, impl.ItemHeight);
+  InvalidateRect(FImpl->Window, nullptr, TRUE);
+}
+std::vector<String>& TCustomListBox::Items() { return ImplOf(FImpl).Items; }
+void TCustomListBox::ItemsChanged() {
+  ListImpl& impl = ImplOf(FImpl);
+  impl.SelectedIndex = ItemIndex();
+  impl.Sync();
+}
+int TCustomListBox::ItemIndex() const {
+  LRESULT index = SendMessageA(FImpl->Window, LB_GETCURSEL, 0, 0);
+  return index == LB_ERR ? -1 : static_cast<int>(index);
+}
+void TCustomListBox::ItemIndex(int index) {
+  ListImpl& impl = ImplOf(FImpl);
+  // Entries set through Items() without ItemsChanged are taken over first.
+  if (SendMessageA(FImpl->Window, LB_GETCOUNT, 0, 0) != static_cast<LRESULT>(impl.Items.size()))
+    impl.Sync();
+  impl.SelectedIndex = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
+  // Selecting also scrolls the entry into view.
+  SendMessageA(FImpl->Window, LB_SETCURSEL, static_cast<WPARAM>(impl.SelectedIndex), 0);
+}
+int TCustomListBox::TopIndex() const {
+  return static_cast<int>(SendMessageA(FImpl->Window, LB_GETTOPINDEX, 0, 0));
+}
+void TCustomListBox::TopIndex(int index) {
+  SendMessageA(FImpl->Window, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(index, 0)), 0);
+}
+TCanvas& TCustomListBox::Canvas() { return ImplOf(FImpl).Canvas; }
+
+TRect TCustomListBox::ItemRect(int index) const {
+  const ListImpl& impl = ImplOf(FImpl);
+  RECT client{};
+  GetClientRect(FImpl->Window, &client);
+  int top = (index - TopIndex()) * impl.ItemHeight;
+  return {0, top, client.right, top + impl.ItemHeight};
+}
+
+}  // namespace qv

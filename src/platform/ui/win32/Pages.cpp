@@ -1,0 +1,161 @@
+// The page control on the system's tab control, and the read-only memo on
+// a multi-line EDIT.
+//
+// A page's controls are the form's children like every other control, in
+// the form's coordinates; the tab control lies below them all (it is moved
+// to the bottom whenever a control is placed on a page) and leaves them out
+// of its painting, so they show over its page area.
+#include "platform/ui/win32/DialogControls.h"
+// After the system's headers, which the one above brings.
+#include "platform/ui/PagePlacement.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kTabHeight = 20;
+
+struct MemoImpl : TControl::Impl {
+  MemoImpl(TMemo* owner, TForm* form) : TControl::Impl(owner, form) {
+    Width = 185;
+    Height = 89;
+    Font = TFont{"Arial", 13, false, clBlack};
+    ui::CreateControlWindow(*this, "EDIT",
+                            WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                            WS_EX_CLIENTEDGE);
+  }
+  bool Passive() const override { return false; }
+  bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    // A read-only edit asks for the colours of static text.
+    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT) {
+      auto* memo = static_cast<TMemo*>(Owner);
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, ui::ColorRef(Font.Color));
+      SetBkColor(dc, ui::ColorRef(memo->Color));
+      result = reinterpret_cast<LRESULT>(ui::SolidBrush(memo->Color));
+      return true;
+    }
+    return TControl::Impl::Notify(message, wParam, lParam, result);
+  }
+};
+
+struct PageImpl : TControl::Impl {
+  PageImpl(TPageControl* owner, TForm* form) : TControl::Impl(owner, form) {
+    Width = 289;
+    Height = 193;
+    Font = TFont{"MS Sans Serif", 11, false, clBlack};
+    ui::CreateControlWindow(*this, WC_TABCONTROLA, WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH);
+    ApplyTabWidth();
+    ToBottom();
+  }
+  TPageControl& Pages() const { return *static_cast<TPageControl*>(Owner); }
+  bool Passive() const override { return false; }
+  bool WantsKey(WPARAM key) const override { return key == VK_LEFT || key == VK_RIGHT; }
+
+  void ApplyTabWidth() {
+    SendMessageA(Window, TCM_SETITEMSIZE, 0, MAKELPARAM(std::max(Pages().TabWidth, 1), kTabHeight));
+  }
+  void ToBottom() {
+    // HWND_BOTTOM, spelt out: the macro casts to the program's HWND here.
+    SetWindowPos(Window, reinterpret_cast<::HWND>(1), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+  bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    if (message == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == TCN_SELCHANGE) {
+        TPageControl* pages = &Pages();
+        int index = static_cast<int>(SendMessageA(Window, TCM_GETCURSEL, 0, 0));
+        ui::Guard([pages, index] { pages->ActivePageIndex(index); });
+        result = 0;
+        return true;
+      }
+    }
+    return TControl::Impl::Notify(message, wParam, lParam, result);
+  }
+
+  std::vector<std::unique_ptr<TTabSheet>> Sheets;
+  int Active = -1;
+};
+
+PageImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
+  return static_cast<PageImpl&>(*impl);
+}
+
+}  // namespace
+
+namespace ui {
+void PagePlaced(TPageControl& pages) { static_cast<PageImpl&>(pages.Internals()).ToBottom(); }
+}  // namespace ui
+
+// ---- TMemo
+
+TMemo::TMemo(TForm* owner) : TControl(std::make_unique<MemoImpl>(this, owner)) {
+  ui::AttachControl(owner, this);
+}
+TMemo::~TMemo() = default;
+void TMemo::Lines(const std::vector<String>& lines) {
+  String text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  SetWindowTextA(FImpl->Window, text.c_str());
+}
+String TMemo::Text() const {
+  int length = GetWindowTextLengthA(FImpl->Window);
+  String text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+  int got = GetWindowTextA(FImpl->Window, text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::max(got, 0)));
+  return text;
+}
+
+// ---- TPageControl
+
+TPageControl::TPageControl(TForm* owner) : TControl(std::make_unique<PageImpl>(this, owner)) {
+  ui::AttachControl(owner, this);
+}
+TPageControl::~TPageControl() = default;
+
+TTabSheet& TPageControl::AddPage(const String& caption) {
+  PageImpl& impl = ImplOf(FImpl);
+  auto page = std::make_unique<TTabSheet>();
+  page->Caption = caption;
+  page->FOwner = this;
+  impl.ApplyTabWidth();
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  String text = caption;
+  item.pszText = text.data();
+  SendMessageA(FImpl->Window, TCM_INSERTITEMA, impl.Sheets.size(), reinterpret_cast<LPARAM>(&item));
+  impl.Sheets.push_back(std::move(page));
+  if (impl.Active < 0) {
+    impl.Active = 0;
+    SendMessageA(FImpl->Window, TCM_SETCURSEL, 0, 0);
+  }
+  return *impl.Sheets.back();
+}
+int TPageControl::PageCount() const { return static_cast<int>(ImplOf(FImpl).Sheets.size()); }
+TTabSheet& TPageControl::Page(int index) {
+  return *ImplOf(FImpl).Sheets.at(static_cast<size_t>(index));
+}
+int TPageControl::ActivePageIndex() const { return ImplOf(FImpl).Active; }
+void TPageControl::ActivePageIndex(int index) {
+  PageImpl& impl = ImplOf(FImpl);
+  if (index < 0 || index >= PageCount()) return;
+  impl.Active = index;
+  if (SendMessageA(FImpl->Window, TCM_GETCURSEL, 0, 0) != index)
+    SendMessageA(FImpl->Window, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  for (int i = 0; i < PageCount(); ++i) impl.Sheets[static_cast<size_t>(i)]->Show(i == index);
+}
+TRect TPageControl::PageRect() const {
+  // The tab control's display area, in the form's coordinates.
+  RECT area{0, 0, Width(), Height()};
+  SendMessageA(FImpl->Window, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  return {Left() + area.left, Top() + area.top, Left() + area.right, Top() + area.bottom};
+}
+void TPageControl::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, width, height);
+  for (auto& page : ImplOf(FImpl).Sheets)
+    for (auto& placed : page->FControls)
+      page->Place(*placed.Control, placed.Left, placed.Top, placed.Width, placed.Height);
+}
+
+}  // namespace qv
