@@ -1,7 +1,6 @@
-# The Windows build (see cmake/mingw-i686.cmake): the platform core on Win32,
-# the picture engine's shared parts, the routines that need no forms, and
-# their tests, run under Wine through CTest. The forms, the program itself
-# and its resources are still to come.
+# The Windows build (see cmake/mingw-i686.cmake): the same program on the
+# Win32 platform layer, quorlune.scr, and the tests, run under Wine through
+# CTest.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 find_package(Threads REQUIRED)
 
@@ -26,10 +25,7 @@ add_subdirectory(src/platform)
 add_subdirectory(src/lib)
 add_subdirectory(src/controls)
 add_subdirectory(src/display)
-# The dialog's glyphs come from the picture generator, as on Linux.
-if(TARGET qv-picgen)
-  add_subdirectory(src/config)
-endif()
+add_subdirectory(src/config)
 add_subdirectory(src/app)
 
 if(QV_TESTS)

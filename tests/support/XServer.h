@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Screenshot.h"
+
 namespace qv::test {
 
 class Process;
@@ -38,17 +40,6 @@ class XServer {
  private:
   std::unique_ptr<Process> FProcess;
   std::string FDisplayName;
-};
-
-// Pixels of a screen area, R G B per pixel, rows top-down.
-struct Screenshot {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint8_t> Pixels;
-  std::array<std::uint8_t, 3> Pixel(int x, int y) const {
-    const std::uint8_t* p = Pixels.data() + (static_cast<size_t>(y) * Width + x) * 3;
-    return {p[0], p[1], p[2]};
-  }
 };
 
 // A window's frame in root coordinates.
