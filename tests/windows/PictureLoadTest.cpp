@@ -299,3 +299,42 @@ TEST(WicErrors, FilesThatCannotBeOpenedNameTheReason) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The program's 8-bit names are in the ANSI code page on Windows, and the
+// loader opens by the wide name, so names beyond ASCII load both ways.
+TEST(WicNames, NamesBeyondAsciiLoad) {
+  const WideString wideDir = AnsiToWide(kDir);
+  const std::wstring dir(wideDir.begin(), wideDir.end());
+  const std::wstring source = dir + L"png-rgb8.png";
+
+  // Only the wide form can name this one in most code pages.
+  const std::wstring wideOnly = dir + L"\u4E2D\u6587-\u00E9.png";
+  ASSERT_TRUE(CopyFileW(source.c_str(), wideOnly.c_str(), FALSE));
+  TIEBitmap b;
+  TImageEnIO io;
+  io.AttachedIEBitmap(&b);
+  io.LoadFromFileW(WideString(wideOnly.begin(), wideOnly.end()));
+  EXPECT_FALSE(b.IsEmpty());
+  DeleteFileW(wideOnly.c_str());
+
+  // An 8-bit name in the code page, as the dialogs give it.
+  char ansi[8] = {};
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(CP_ACP, 0, L"\u00E9", 1, ansi, sizeof ansi, nullptr, &lost) != 1 || lost)
+    GTEST_SKIP() << "this code page has no \u00E9";
+  const std::string name = kDir + "caf" + ansi + ".png";
+  ASSERT_TRUE(CopyFileA(WideToAnsi(WideString(source.begin(), source.end())).c_str(), name.c_str(),
+                        FALSE));
+  EXPECT_EQ(WideToAnsi(AnsiToWide(name)), name);
+  EXPECT_EQ(AnsiToWide(name).substr(wideDir.size()), u"caf\u00E9.png");
+  TIEBitmap c;
+  Load(name, c);
+  EXPECT_FALSE(c.IsEmpty());
+  DeleteFileA(name.c_str());
+}
+
+}  // namespace
+}  // namespace qv
