@@ -157,6 +157,33 @@ TEST(WicFormats, EveryReadableFixtureGivesTheLinuxPixels) {
   EXPECT_GE(checked, 40);
 }
 
+// A GIF whose first frame covers only part of its logical screen: the frame
+// in its place, the rest black, as the Linux reader shows it. Screen 4 x 3,
+// a frame of 2 x 1 at (1, 1): a red and a green pixel.
+TEST(WicFormats, GifFirstFrameStandsInItsPlaceOnTheScreen) {
+  static const unsigned char kGif[] = {
+      'G', 'I', 'F', '8', '9', 'a', 4, 0, 3, 0, 0x80, 0, 0,  // screen, 2-colour table
+      0xFF, 0, 0, 0, 0xFF, 0,                                // red, green
+      0x2C, 1, 0, 1, 0, 2, 0, 1, 0, 0,                       // frame at (1, 1), 2 x 1
+      2, 2, 0x44, 0x0A, 0,                                   // LZW: clear, 0, 1, end
+      0x3B};
+  const std::string path = kDir + "placed.gif";
+  std::ofstream(path.substr(2), std::ios::binary)
+      .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
+  TIEBitmap b;
+  LoadWhole(path, b);
+  ASSERT_EQ(b.Width(), 4);
+  ASSERT_EQ(b.Height(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const std::uint8_t* p = b.ScanLine(y) + x * 3;
+      const bool red = x == 1 && y == 1, green = x == 2 && y == 1;
+      EXPECT_EQ(p[0], red ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(p[1], green ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(p[2], 0) << x << "," << y;
+    }
+}
+
 TEST(WicFormats, JpegExifOrientationsTurnThePicture) {
   enum { R, G, B, W };
   struct Case {
