@@ -157,6 +157,33 @@ TEST(WicFormats, EveryReadableFixtureGivesTheLinuxPixels) {
   EXPECT_GE(checked, 40);
 }
 
+// A GIF whose first frame covers only part of its logical screen: the frame
+// in its place, the rest black, as the Linux reader shows it. Screen 4 x 3,
+// a frame of 2 x 1 at (1, 1): a red and a green pixel.
+TEST(WicFormats, GifFirstFrameStandsInItsPlaceOnTheScreen) {
+  static const unsigned char kGif[] = {
+      'G', 'I', 'F', '8', '9', 'a', 4, 0, 3, 0, 0x80, 0, 0,  // screen, 2-colour table
+      0xFF, 0, 0, 0, 0xFF, 0,                                // red, green
+      0x2C, 1, 0, 1, 0, 2, 0, 1, 0, 0,                       // frame at (1, 1), 2 x 1
+      2, 2, 0x44, 0x0A, 0,                                   // LZW: clear, 0, 1, end
+      0x3B};
+  const std::string path = kDir + "placed.gif";
+  std::ofstream(path.substr(2), std::ios::binary)
+      .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
+  TIEBitmap b;
+  LoadWhole(path, b);
+  ASSERT_EQ(b.Width(), 4);
+  ASSERT_EQ(b.Height(), 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const std::uint8_t* p = b.ScanLine(y) + x * 3;
+      const bool red = x == 1 && y == 1, green = x == 2 && y == 1;
+      EXPECT_EQ(p[0], red ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(p[1], green ? 255 : 0) << x << "," << y;
+      EXPECT_EQ(p[2], 0) << x << "," << y;
+    }
+}
+
 TEST(WicFormats, JpegExifOrientationsTurnThePicture) {
   enum { R, G, B, W };
   struct Case {
@@ -295,6 +322,45 @@ TEST(WicErrors, FilesThatCannotBeOpenedNameTheReason) {
   } catch (const EIEError& e) {
     EXPECT_EQ(e.Message(), "Cannot open file \"" + folder + "\": Is a directory");
   }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The program's 8-bit names are in the ANSI code page on Windows, and the
+// loader opens by the wide name, so names beyond ASCII load both ways.
+TEST(WicNames, NamesBeyondAsciiLoad) {
+  const WideString wideDir = AnsiToWide(kDir);
+  const std::wstring dir(wideDir.begin(), wideDir.end());
+  const std::wstring source = dir + L"png-rgb8.png";
+
+  // Only the wide form can name this one in most code pages.
+  const std::wstring wideOnly = dir + L"\u4E2D\u6587-\u00E9.png";
+  ASSERT_TRUE(CopyFileW(source.c_str(), wideOnly.c_str(), FALSE));
+  TIEBitmap b;
+  TImageEnIO io;
+  io.AttachedIEBitmap(&b);
+  io.LoadFromFileW(WideString(wideOnly.begin(), wideOnly.end()));
+  EXPECT_FALSE(b.IsEmpty());
+  DeleteFileW(wideOnly.c_str());
+
+  // An 8-bit name in the code page, as the dialogs give it.
+  char ansi[8] = {};
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(CP_ACP, 0, L"\u00E9", 1, ansi, sizeof ansi, nullptr, &lost) != 1 || lost)
+    GTEST_SKIP() << "this code page has no \u00E9";
+  const std::string name = kDir + "caf" + ansi + ".png";
+  ASSERT_TRUE(CopyFileA(WideToAnsi(WideString(source.begin(), source.end())).c_str(), name.c_str(),
+                        FALSE));
+  EXPECT_EQ(WideToAnsi(AnsiToWide(name)), name);
+  EXPECT_EQ(AnsiToWide(name).substr(wideDir.size()), u"caf\u00E9.png");
+  TIEBitmap c;
+  Load(name, c);
+  EXPECT_FALSE(c.IsEmpty());
+  DeleteFileA(name.c_str());
 }
 
 }  // namespace

@@ -196,6 +196,64 @@ bool HeaderSize(const std::vector<std::uint8_t>& b, const String& kind, std::int
   return false;
 }
 
+// A GIF's logical screen and the place of its first frame on it, read from
+// the file; false when the file does not say.
+struct TGifPlace {
+  int screenWidth = 0, screenHeight = 0, left = 0, top = 0, width = 0, height = 0;
+};
+bool GifFirstFrame(const std::vector<std::uint8_t>& b, TGifPlace& place) {
+  const auto le16 = [&](std::size_t at) { return b[at + 1] << 8 | b[at]; };
+  if (b.size() < 13 || std::memcmp(b.data(), "GIF8", 4) != 0) return false;
+  place.screenWidth = le16(6);
+  place.screenHeight = le16(8);
+  std::size_t at = 13;
+  if (b[10] & 0x80) at += std::size_t{3} << ((b[10] & 7) + 1);  // global colour table
+  while (at < b.size()) {
+    if (b[at] == 0x2C) {  // image descriptor
+      if (at + 9 > b.size()) return false;
+      place.left = le16(at + 1);
+      place.top = le16(at + 3);
+      place.width = le16(at + 5);
+      place.height = le16(at + 7);
+      return true;
+    }
+    if (b[at] != 0x21 || at + 2 >= b.size()) return false;  // only extensions come before it
+    at += 2;
+    while (at < b.size() && b[at] != 0) at += 1 + std::size_t{b[at]};  // its sub-blocks
+    ++at;
+  }
+  return false;
+}
+
+// A GIF's first frame on its logical screen, uncovered parts black, as the
+// Linux reader shows it; a frame that reaches past the screen widens it.
+class TPlacedSource : public TPictureSource {
+ public:
+  TPlacedSource(std::unique_ptr<TPictureSource> frame, const TGifPlace& place)
+      : FFrame(std::move(frame)), FLeft(place.left), FTop(place.top) {
+    FWidth = std::max(place.screenWidth, FLeft + FFrame->Width());
+    FHeight = std::max(place.screenHeight, FTop + FFrame->Height());
+    CheckedPictureBytes(FWidth, FHeight, 3);
+    FRow = AllocateScratch(static_cast<std::size_t>(FFrame->Width()) * 3);
+  }
+  void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
+    for (int i = 0; i < count; ++i, dest += stride, ++FNextRow) {
+      if (FNextRow >= FHeight) throw EIEError("Read past the end of the picture");
+      std::memset(dest, 0, static_cast<std::size_t>(FWidth) * 3);
+      if (FNextRow < FTop || FNextRow >= FTop + FFrame->Height()) continue;
+      FFrame->ReadRows(FRow.get(), 0, 1);
+      std::memcpy(dest + static_cast<std::size_t>(FLeft) * 3, FRow.get(),
+                  static_cast<std::size_t>(FFrame->Width()) * 3);
+    }
+  }
+
+ private:
+  std::unique_ptr<TPictureSource> FFrame;
+  int FLeft, FTop;
+  std::unique_ptr<std::uint8_t[]> FRow;
+  int FNextRow = 0;
+};
+
 class TWicSource : public TPictureSource {
  public:
   TWicSource(TPictureBytes bytes, const GUID& container, const String& kind)
@@ -281,7 +339,16 @@ std::unique_ptr<TPictureSource> OpenWicPicture(const TPictureBytes& bytes,
   const GUID* container = ContainerFor(format);
   const String kind = KindOf(format);
   if (!container) throw EIEError("No decoder for " + kind + " files on this system");
-  auto source = std::make_unique<TWicSource>(bytes, *container, kind);
+  std::unique_ptr<TPictureSource> source = std::make_unique<TWicSource>(bytes, *container, kind);
+  TGifPlace place;
+  if (kind == "GIF" && GifFirstFrame(*bytes, place) && place.width == source->Width() &&
+      place.height == source->Height() &&
+      (place.left || place.top || place.screenWidth > place.width ||
+       place.screenHeight > place.height)) {
+    CheckPlausibleSize(std::max(place.screenWidth, place.left + place.width),
+                       std::max(place.screenHeight, place.top + place.height), bytes->size(), 4096);
+    return std::make_unique<TPlacedSource>(std::move(source), place);
+  }
   if (kind != "JPEG") return source;
   // The component leaves the EXIF orientation to the program, as libjpeg does.
   return Oriented(std::move(source), JpegFileOrientation(bytes->data(), bytes->size()));
