@@ -6,7 +6,8 @@
 //   qv-picgen icon <name> <out-file.ico>   (the scene at the icon's sizes)
 //   qv-picgen fixtures <out-dir>
 //   qv-picgen expected <out-dir>   (the fixtures with the pixels a reader
-//                                   must give: <file>.ppm, and fixtures.txt)
+//                                   must give: <file>.ppm, and fixtures.txt;
+//                                   exif-<1..8>.jpg, the quadrants turned)
 //   qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>
 //   qv-picgen glyphs <out-file>   (.inc: C++ source of the dialog's glyphs;
 //                                  a picture: the eight side by side)
@@ -84,6 +85,14 @@ void WriteExpected(const std::string& dir) {
       list += f.fileName + " " + std::to_string(f.maxError) + " " + std::to_string(f.meanError) + "\n";
     }
   WriteFile(dir + "fixtures.txt", Bytes(list.begin(), list.end()));
+  // The quadrants (red, green / blue, white) with each EXIF orientation.
+  for (int tag = 1; tag <= 8; ++tag) {
+    qvgen::JpegOptions options;
+    options.quality = 95;
+    options.exifOrientation = tag;
+    WriteFile(dir + "exif-" + std::to_string(tag) + ".jpg",
+              qvgen::EncodeJpeg(qvgen::RenderPattern("quadrants", 128, 64), options));
+  }
 }
 
 int Side(const char* text) {

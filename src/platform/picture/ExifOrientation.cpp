@@ -49,6 +49,28 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size) {
   return 1;
 }
 
+int JpegFileOrientation(const std::uint8_t* data, std::size_t size) {
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return 1;
+  std::size_t at = 2;
+  while (at + 4 <= size) {
+    if (data[at] != 0xFF) return 1;
+    const std::uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return 1;  // the picture data begins: no tag before it
+    const std::size_t length = std::size_t{data[at + 2]} << 8 | data[at + 3];
+    if (length < 2 || at + 2 + length > size) return 1;
+    if (marker == 0xE1) {
+      const int orientation = ExifOrientation(data + at + 4, length - 2);
+      if (orientation != 1) return orientation;
+    }
+    at += 2 + length;
+  }
+  return 1;
+}
+
 namespace {
 
 class TMirroredSource : public TPassingSource {

@@ -3,14 +3,8 @@
 // next step (resample, canvas resize, or any pixel access) asks for them.
 #include "platform/picture/ImageEnIO.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/picture/PictureDecoders.h"
+#include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureFormats.h"
 
 namespace qv {
@@ -23,76 +17,14 @@ String ExtensionOf(const String& path) {
   return path.substr(dot + 1);
 }
 
-[[noreturn]] void CannotOpen(const String& path, int error) {
-  throw EIEError("Cannot open file \"" + path + "\": " + std::strerror(error));
-}
-
-class TFileHandle {
- public:
-  explicit TFileHandle(int fd) : FFd(fd) {}
-  ~TFileHandle() {
-    if (FFd >= 0) close(FFd);
-  }
-  int Get() const { return FFd; }
-
- private:
-  int FFd;
-};
-
-TPictureBytes ReadWholeFile(const String& path) {
-  // Non-blocking, so that a pipe named like a picture cannot hang the load;
-  // only regular files are read.
-  TFileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.Get() < 0) CannotOpen(path, errno);
-  struct stat info;
-  if (fstat(file.Get(), &info) != 0) CannotOpen(path, errno);
-  if (S_ISDIR(info.st_mode)) CannotOpen(path, EISDIR);
-  if (!S_ISREG(info.st_mode))
-    throw EIEError("Cannot open file \"" + path + "\": Not a regular file");
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > PictureByteLimit())
-    throw EIEError("The file \"" + path + "\" is too large to load");
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-  bytes->reserve(static_cast<std::size_t>(info.st_size));
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
-    ssize_t n = read(file.Get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      CannotOpen(path, errno);
-    }
-    if (n == 0) break;
-    if (bytes->size() + static_cast<std::size_t>(n) > PictureByteLimit())
-      throw EIEError("The file \"" + path + "\" is too large to load");
-    bytes->insert(bytes->end(), chunk, chunk + n);
-  }
-  return bytes;
-}
-
 }  // namespace
-
-TPictureOpener PictureOpenerFor(const String& formatName) {
-  static const struct {
-    const char* name;
-    TPictureOpener opener;
-  } kOpeners[] = {
-      {"JPEG Bitmap", OpenJpegPicture},      {"Portable Network Graphics", OpenPngPicture},
-      {"CompuServe Bitmap", OpenGifPicture}, {"Windows Bitmap", OpenBmpPicture},
-      {"TIFF Bitmap", OpenTiffPicture},      {"WebP", OpenWebpPicture},
-      {"JPEG2000", OpenJpeg2000Picture},     {"JPEG2000 Code Stream", OpenJpeg2000Picture},
-      {"HEIF Image", OpenHeifPicture},       {"AVIF Image", OpenHeifPicture},
-      {"JPEG XL", OpenJxlPicture},
-  };
-  for (const auto& o : kOpeners)
-    if (formatName == o.name) return o.opener;
-  return nullptr;
-}
 
 void TImageEnIO::LoadFromFileW(const WideString& fileName) {
   const String path = WideToAnsi(fileName);
   const TPictureFormat* format = FindPictureFormat(ExtensionOf(path));
   TPictureOpener opener = format && format->hasDecoder ? PictureOpenerFor(format->name) : nullptr;
   if (!opener) return;  // no decoder for this extension: nothing happens
-  TPictureBytes bytes = ReadWholeFile(path);
+  TPictureBytes bytes = ReadPictureFile(path, fileName);
   std::unique_ptr<TPictureSource> source;
   try {
     source = opener(bytes);

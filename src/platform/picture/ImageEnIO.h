@@ -25,8 +25,9 @@ class TImageEnIO {
   TIEBitmap* FBitmap = nullptr;
 };
 
-// 8-bit (UTF-8) name to the wide form and back; bytes that are not valid
-// UTF-8 survive the round trip, so every name the file system holds loads.
+// 8-bit name to the wide form and back. On Linux the 8-bit form is UTF-8 and
+// bytes that are not valid UTF-8 survive the round trip, so every name the
+// file system holds loads; on Windows it is the ANSI code page.
 WideString AnsiToWide(const String& s);
 String WideToAnsi(const WideString& s);
 

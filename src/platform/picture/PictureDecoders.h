@@ -2,6 +2,7 @@
 // whole file's bytes, checks the header and sizes, and returns a source of
 // 24-bit RGB rows (alpha composed over black). Damage raises EIEError.
 #pragma once
+#include "platform/picture/PictureFormats.h"
 #include "platform/picture/PictureSource.h"
 
 namespace qv {
@@ -16,8 +17,14 @@ std::unique_ptr<TPictureSource> OpenJpeg2000Picture(const TPictureBytes& bytes);
 std::unique_ptr<TPictureSource> OpenHeifPicture(const TPictureBytes& bytes);  // HEIC and AVIF
 std::unique_ptr<TPictureSource> OpenJxlPicture(const TPictureBytes& bytes);
 
-// The opener for a format of the format table, by its name; null if none.
+// The opener for a format of the format table, by its name; null where this
+// build cannot read the format. Each system has its own list (posix/,
+// win32/); it must not call PictureFormats(), which is made from it.
 TPictureOpener PictureOpenerFor(const String& formatName);
+
+// Every format the engine has a name for, whether this build reads it or not
+// (hasDecoder is not filled in): the table PictureFormats() is made from.
+const std::vector<TPictureFormat>& KnownPictureFormats();
 
 // Composes RGBA pixels over black into RGB, in place allowed (dest may equal
 // src): c * a / 255, rounded.

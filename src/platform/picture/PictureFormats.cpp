@@ -1,21 +1,34 @@
 #include "platform/picture/PictureFormats.h"
 
+#include "platform/picture/PictureDecoders.h"
+
 namespace qv {
 
-const std::vector<TPictureFormat>& PictureFormats() {
+const std::vector<TPictureFormat>& KnownPictureFormats() {
   static const std::vector<TPictureFormat> formats = {
-      {"JPEG Bitmap", {"jpg", "jpeg", "jpe", "jfif"}, true},
-      {"Portable Network Graphics", {"png"}, true},
-      {"CompuServe Bitmap", {"gif"}, true},
-      {"Windows Bitmap", {"bmp", "dib"}, true},
-      {"TIFF Bitmap", {"tif", "tiff"}, true},
-      {"WebP", {"webp"}, true},
-      {"JPEG2000", {"jp2"}, true},
-      {"JPEG2000 Code Stream", {"j2k", "j2c", "jpc"}, true},
-      {"HEIF Image", {"heic", "heif", "hif"}, true},
-      {"AVIF Image", {"avif"}, true},
-      {"JPEG XL", {"jxl"}, true},
+      {"JPEG Bitmap", {"jpg", "jpeg", "jpe", "jfif"}, false},
+      {"Portable Network Graphics", {"png"}, false},
+      {"CompuServe Bitmap", {"gif"}, false},
+      {"Windows Bitmap", {"bmp", "dib"}, false},
+      {"TIFF Bitmap", {"tif", "tiff"}, false},
+      {"WebP", {"webp"}, false},
+      {"JPEG2000", {"jp2"}, false},
+      {"JPEG2000 Code Stream", {"j2k", "j2c", "jpc"}, false},
+      {"HEIF Image", {"heic", "heif", "hif"}, false},
+      {"AVIF Image", {"avif"}, false},
+      {"JPEG XL", {"jxl"}, false},
   };
+  return formats;
+}
+
+// What this build reads: the formats it has a decoder for (on Windows, asked
+// of the system's imaging component once).
+const std::vector<TPictureFormat>& PictureFormats() {
+  static const std::vector<TPictureFormat> formats = [] {
+    std::vector<TPictureFormat> list = KnownPictureFormats();
+    for (TPictureFormat& f : list) f.hasDecoder = PictureOpenerFor(f.name) != nullptr;
+    return list;
+  }();
   return formats;
 }
 
