@@ -1,25 +1,11 @@
-// Private to this folder: what a canvas draws on, and the target for a
-// control being painted by the toolkit.
+// Private to posix/: the canvas's FLTK side, and the target for a control
+// being painted by the toolkit.
 #pragma once
 #include <FL/Enumerations.H>
 
-#include <vector>
+#include "platform/ui/CanvasTarget.h"
 
-#include "platform/ui/Graphics.h"
-
-namespace qv {
-
-struct TCanvas::Target {
-  virtual ~Target() = default;
-  // Colours arrive resolved (0x00BBGGRR).
-  virtual void Fill(int x, int y, int w, int h, TColor rgb) = 0;
-  virtual void Invert(int x, int y) = 0;
-  virtual void Blit(int x, int y, const TBitmap& source, const std::vector<bool>* opaque) = 0;
-  virtual void Text(int x, int y, const String& text, const TCanvasFont& font,
-                    const TColor* background) = 0;
-};
-
-namespace ui {
+namespace qv::ui {
 
 Fl_Font CanvasFontIndex(const TCanvasFont& font);
 void SelectCanvasFont(const TCanvasFont& font);
@@ -33,5 +19,4 @@ void DrawTextFltk(int x, int y, const String& text, const TCanvasFont& font,
 // there. Drawing is clipped to the control.
 std::unique_ptr<TCanvas::Target> SurfaceTarget(int originX, int originY, int width, int height);
 
-}  // namespace ui
-}  // namespace qv
+}  // namespace qv::ui
