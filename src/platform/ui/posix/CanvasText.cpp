@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
-#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/StdCtrls.h"
 

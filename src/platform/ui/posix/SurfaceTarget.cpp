@@ -1,6 +1,6 @@
 #include <FL/fl_draw.H>
 
-#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
 
 namespace qv::ui {

@@ -3,7 +3,7 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros stay out of them.
-#include "platform/ui/posix/CanvasTarget.h"
+#include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
 
