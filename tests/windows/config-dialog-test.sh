@@ -141,8 +141,10 @@ if start_dialog; then
   expect_eq "list after Escape" "$list_before" "$(od -c "$list")"
 fi
 
-# ---- An empty registry: the dialog shows the defaults and OK writes them all
+# ---- A settings key without values: the dialog shows the defaults and OK
+# writes them all
 reg_clear
+"$wine" reg add "$key" /f >/dev/null 2>&1
 write_list 'C:\photos\one.jpg'
 if start_dialog; then
   key Return
