@@ -143,6 +143,8 @@ TEST_F(DialogControls, ListDoubleClickRunsItsHandler) {
   int doubleClicks = 0;
   list.OnDblClick = [&](TObject*) { ++doubleClicks; };
   Show();
+  // A double click as the system delivers it: down, up, double click, up.
+  Click(WindowOf(list), 20, 20);
   SendMessageA(WindowOf(list), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20));
   SendMessageA(WindowOf(list), WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
   Pump();

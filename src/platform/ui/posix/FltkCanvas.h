@@ -1,14 +1,11 @@
-// Private to this folder: the FLTK side of the canvas, and the target for
-// a control being painted by the toolkit.
+// Private to posix/: the canvas's FLTK side, and the target for a control
+// being painted by the toolkit.
 #pragma once
 #include <FL/Enumerations.H>
 
-#include <vector>
-
 #include "platform/ui/CanvasTarget.h"
 
-namespace qv {
-namespace ui {
+namespace qv::ui {
 
 Fl_Font CanvasFontIndex(const TCanvasFont& font);
 void SelectCanvasFont(const TCanvasFont& font);
@@ -22,5 +19,4 @@ void DrawTextFltk(int x, int y, const String& text, const TCanvasFont& font,
 // there. Drawing is clipped to the control.
 std::unique_ptr<TCanvas::Target> SurfaceTarget(int originX, int originY, int width, int height);
 
-}  // namespace ui
-}  // namespace qv
+}  // namespace qv::ui

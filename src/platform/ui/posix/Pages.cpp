@@ -10,6 +10,7 @@
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/PagePlacement.h"
 
 namespace qv {
 
@@ -248,39 +249,9 @@ void TPageControl::SetBounds(int left, int top, int width, int height) {
       page->Place(*placed.Control, placed.Left, placed.Top, placed.Width, placed.Height);
 }
 
-// ---- TTabSheet
-
-void TTabSheet::Place(TControl& control, int left, int top, int width, int height) {
-  TRect area = FOwner->PageRect();
-  control.SetBounds(area.Left + left, area.Top + top, width, height);
-  auto it = std::find_if(FControls.begin(), FControls.end(),
-                         [&](const Placed& p) { return p.Control == &control; });
-  if (it == FControls.end()) {
-    FControls.push_back({&control, left, top, width, height, true});
-  } else {
-    *it = {&control, left, top, width, height, it->Visible};
-  }
-  bool shown = FOwner->ActivePageIndex() >= 0 && &FOwner->Page(FOwner->ActivePageIndex()) == this;
-  control.Visible(shown && ControlVisible(control));
-}
-
-void TTabSheet::ControlVisible(TControl& control, bool visible) {
-  for (Placed& p : FControls)
-    if (p.Control == &control) {
-      p.Visible = visible;
-      bool shown = &FOwner->Page(FOwner->ActivePageIndex()) == this;
-      control.Visible(shown && visible);
-    }
-}
-
-bool TTabSheet::ControlVisible(const TControl& control) const {
-  for (const Placed& p : FControls)
-    if (p.Control == &control) return p.Visible;
-  return false;
-}
-
-void TTabSheet::Show(bool shown) {
-  for (Placed& p : FControls) p.Control->Visible(shown && p.Visible);
-}
+namespace ui {
+// FLTK draws a page's controls over the page control by itself.
+void PagePlaced(TPageControl&) {}
+}  // namespace ui
 
 }  // namespace qv

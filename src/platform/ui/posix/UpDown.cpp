@@ -110,14 +110,4 @@ TUpDown::~TUpDown() {
   if (group && group != FImpl->Form->Internals().Widget) group->remove(FImpl->Widget);
 }
 
-void TUpDown::Position(int position) { FPosition = std::clamp(position, Min, Max); }
-
-void TUpDown::Press(TUpDownDirection direction) {
-  if (direction == TUpDownDirection::updNone) return;
-  bool allow = true;
-  int newValue = FPosition + (direction == TUpDownDirection::updUp ? 1 : -1);
-  if (OnChanging) OnChanging(this, allow, newValue, direction);
-  if (allow) Position(newValue);
-}
-
 }  // namespace qv

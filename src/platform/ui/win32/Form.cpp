@@ -293,10 +293,7 @@ void TControl::Enabled(bool enabled) {
   }
 }
 
-String TControl::Hint() const { return FImpl->Hint; }
-void TControl::Hint(const String& hint) { FImpl->Hint = hint; }
-bool TControl::ShowHint() const { return FImpl->ShowHint; }
-void TControl::ShowHint(bool show) { FImpl->ShowHint = show; }
+// Hint and ShowHint: win32/Hints.cpp (the system's tooltips).
 
 bool TControl::CanFocus() const {
   ::HWND window = FImpl->FocusWindow();

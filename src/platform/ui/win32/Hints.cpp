@@ -76,3 +76,18 @@ String TooltipText(TControl::Impl& impl) {
 }
 
 }  // namespace qv::ui
+
+namespace qv {
+
+String TControl::Hint() const { return FImpl->Hint; }
+void TControl::Hint(const String& hint) {
+  FImpl->Hint = hint;
+  ui::UpdateTooltip(*FImpl);
+}
+bool TControl::ShowHint() const { return FImpl->ShowHint; }
+void TControl::ShowHint(bool show) {
+  FImpl->ShowHint = show;
+  ui::UpdateTooltip(*FImpl);
+}
+
+}  // namespace qv

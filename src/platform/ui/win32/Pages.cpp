@@ -60,6 +60,21 @@ struct PageImpl : TControl::Impl {
     SetWindowPos(Window, reinterpret_cast<::HWND>(1), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 
+  // The page area in the form's colour, as the page's labels and check
+  // boxes are drawn: the system may paint it in a theme's own.
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = TControl::Impl::Handle(message, wParam, lParam);
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+      RECT area{};
+      GetClientRect(Window, &area);
+      SendMessageA(Window, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+      HDC dc = message == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wParam) : GetDC(Window);
+      FillRect(dc, &area, ui::SolidBrush(Form ? Form->Color() : clBtnFace));
+      if (message == WM_PAINT) ReleaseDC(Window, dc);
+    }
+    return result;
+  }
+
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     if (message == WM_NOTIFY) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);

@@ -60,14 +60,4 @@ TUpDown::TUpDown(TForm* form, TControl* parent)
 
 TUpDown::~TUpDown() = default;
 
-void TUpDown::Position(int position) { FPosition = std::clamp(position, Min, Max); }
-
-void TUpDown::Press(TUpDownDirection direction) {
-  if (direction == TUpDownDirection::updNone) return;
-  bool allow = true;
-  int newValue = FPosition + (direction == TUpDownDirection::updUp ? 1 : -1);
-  if (OnChanging) OnChanging(this, allow, newValue, direction);
-  if (allow) Position(newValue);
-}
-
 }  // namespace qv

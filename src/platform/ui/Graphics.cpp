@@ -1,19 +1,25 @@
+// Drawing that is the same on every system: the colours, the canvas's
+// operations on its target, bitmaps and image lists. Text and the system
+// colours' values are each system's (posix/, win32/).
 #include "platform/ui/Graphics.h"
-
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 
 #include "platform/core/SysUtils.h"
-#include "platform/ui/posix/FltkCanvas.h"
-#include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/CanvasTarget.h"
 
 namespace qv {
 
 TColor ColorToRGB(TColor color) {
   if ((color & 0xFF000000) != clSystemColor) return color & 0xFFFFFF;
+  return ui::SystemColor(static_cast<int>(color & 0xFF));
+}
+
+namespace ui {
+
+TColor ClassicSystemColor(int index) {
   // The classic scheme's defaults.
-  switch (color & 0xFF) {
+  switch (index) {
     case 5:
       return RGB(255, 255, 255);  // window
     case 6:
@@ -41,39 +47,13 @@ TColor ColorToRGB(TColor color) {
   }
 }
 
-namespace ui {
-
-Fl_Font CanvasFontIndex(const TCanvasFont& font) {
-  return FontIndex(TFont{font.Name, font.Height, font.Bold, clBlack});
-}
-
-void SelectCanvasFont(const TCanvasFont& font) {
-  OpenDisplay();
-  fl_font(CanvasFontIndex(font), font.Height);
-}
-
-Fl_Color FlColor(TColor color) { return ColorOf(ColorToRGB(color)); }
-
-void DrawTextFltk(int x, int y, const String& text, const TCanvasFont& font,
-                  const TColor* background) {
-  SelectCanvasFont(font);
-  int width = static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())) + 0.5);
-  if (background) {
-    fl_color(FlColor(*background));
-    fl_rectf(x, y, width, fl_height());
-  }
-  fl_color(FlColor(font.Color));
-  int baseline = y + fl_height() - fl_descent();
-  fl_draw(text.c_str(), static_cast<int>(text.size()), x, baseline);
-  if (font.Underline) fl_xyline(x, baseline + 1, x + width - 1);
-}
-
 }  // namespace ui
+
 
 namespace {
 
-// Drawing on a bitmap: pixels in memory; text through an off-screen
-// drawable of the toolkit.
+// Drawing on a bitmap: pixels in memory; text through the system's
+// drawing (ui::DrawTextOnBitmap).
 struct BitmapTarget : TCanvas::Target {
   explicit BitmapTarget(TBitmap& bitmap) : FBitmap(bitmap) {}
   void Fill(int x, int y, int w, int h, TColor rgb) override {
@@ -94,24 +74,7 @@ struct BitmapTarget : TCanvas::Target {
   }
   void Text(int x, int y, const String& text, const TCanvasFont& font,
             const TColor* background) override {
-    int w = FBitmap.Width(), h = FBitmap.Height();
-    if (w <= 0 || h <= 0) return;
-    ui::OpenDisplay();
-    Fl_Offscreen offscreen = fl_create_offscreen(w, h);
-    fl_begin_offscreen(offscreen);
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-    for (int py = 0; py < h; ++py)
-      std::copy_n(FBitmap.Row(py), w * 3, pixels.data() + static_cast<size_t>(py) * w * 3);
-    fl_draw_image(pixels.data(), 0, 0, w, h, 3, 0);
-    ui::DrawTextFltk(x, y, text, font, background);
-    fl_read_image(pixels.data(), 0, 0, w, h, 0);
-    fl_end_offscreen();
-    fl_delete_offscreen(offscreen);
-    for (int py = 0; py < h; ++py)
-      for (int px = 0; px < w; ++px) {
-        const std::uint8_t* p = pixels.data() + (static_cast<size_t>(py) * w + px) * 3;
-        FBitmap.Pixel(px, py, RGB(p[0], p[1], p[2]));
-      }
+    ui::DrawTextOnBitmap(FBitmap, x, y, text, font, background);
   }
   TBitmap& FBitmap;
 };
@@ -124,15 +87,9 @@ TCanvas::TCanvas() = default;
 TCanvas::~TCanvas() = default;
 void TCanvas::SetTarget(std::unique_ptr<Target> target) { FTarget = std::move(target); }
 
-int TCanvas::TextWidth(const String& text) {
-  ui::SelectCanvasFont(Font);
-  return static_cast<int>(fl_width(text.c_str(), static_cast<int>(text.size())) + 0.5);
-}
+int TCanvas::TextWidth(const String& text) { return ui::CanvasTextWidth(Font, text); }
 
-int TCanvas::TextHeight(const String&) {
-  ui::SelectCanvasFont(Font);
-  return fl_height();
-}
+int TCanvas::TextHeight(const String&) { return ui::CanvasTextHeight(Font); }
 
 namespace {
 TCanvas::Target& Need(const std::unique_ptr<TCanvas::Target>& target) {
@@ -204,6 +161,7 @@ void TCanvas::DrawFocusRect(const TRect& r) {
 
 void TCanvas::DrawDisabled(int x, int y, const TBitmap& bitmap) {
   Target& t = Need(FTarget);
+  if (t.DisabledInk(x, y, bitmap)) return;
   std::vector<bool> ink(static_cast<size_t>(bitmap.Width()) * bitmap.Height());
   for (int py = 0; py < bitmap.Height(); ++py)
     for (int px = 0; px < bitmap.Width(); ++px)
@@ -222,6 +180,10 @@ void TCanvas::DrawButtonFrame(TRect& r, bool pushed) {
   Target& t = Need(FTarget);
   int w = r.Right - r.Left, h = r.Bottom - r.Top;
   if (w <= 0 || h <= 0) return;
+  if (t.ButtonFrame(r, pushed)) {
+    r = {r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2};
+    return;
+  }
   t.Fill(r.Left, r.Top, w, h, ColorToRGB(clBtnFace));
   auto edge = [&](int inset, TColor topLeft, TColor bottomRight) {
     int l = r.Left + inset, tp = r.Top + inset, rr = r.Right - 1 - inset, b = r.Bottom - 1 - inset;
