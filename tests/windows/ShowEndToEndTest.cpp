@@ -100,6 +100,23 @@ void PressKey(WORD key) {
   SendInput(2, input, sizeof(INPUT));
 }
 
+struct WindowSearch {
+  DWORD Pid;
+  HWND Found;
+};
+// A named function with the system's calling convention (a lambda has the
+// compiler's, which differs on 32-bit Windows).
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == search->Pid && IsWindowVisible(window)) {
+    search->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A started copy of the screen saver; ended by the destructor if need be.
 class ScreenSaverProcess {
  public:
@@ -128,22 +145,8 @@ class ScreenSaverProcess {
   }
   // The process's visible top-level window, or nullptr.
   HWND VisibleWindow() const {
-    struct Search {
-      DWORD Pid;
-      HWND Found;
-    } search{FInfo.dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(window, &pid);
-          if (pid == s->Pid && IsWindowVisible(window)) {
-            s->Found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{FInfo.dwProcessId, nullptr};
+    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.Found;
   }
 
