@@ -25,16 +25,17 @@ TOwnerDrawState ItemState(UINT itemState) {
 
 // Which button Enter would press changes with the focus: every owner-drawn
 // button of the form shows it, so all of them are drawn again.
+// A named function: the system calls it with its own calling convention,
+// which a lambda's function pointer lacks on 32-bit Windows.
+BOOL CALLBACK RedrawIfOwnerDrawButton(::HWND child, LPARAM) {
+  if (ui::ControlOfWindow<TOwnerDrawButton>(child)) InvalidateRect(child, nullptr, FALSE);
+  return TRUE;
+}
+
 void RedrawOwnerDrawButtons(TForm* form) {
   ::HWND parent = ui::FormWindow(form);
   if (!parent) return;
-  EnumChildWindows(
-      parent,
-      [](::HWND child, LPARAM) -> BOOL {
-        if (ui::ControlOfWindow<TOwnerDrawButton>(child)) InvalidateRect(child, nullptr, FALSE);
-        return TRUE;
-      },
-      0);
+  EnumChildWindows(parent, RedrawIfOwnerDrawButton, 0);
 }
 
 struct ButtonImpl : TControl::Impl {
