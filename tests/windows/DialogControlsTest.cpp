@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "controls/QSpin.h"
 #include "controls/scBitBtn.h"
@@ -462,6 +464,62 @@ TEST(DialogDrawing, SystemColoursAreTheSystemsOwn) {
                          TCase{clGrayText, COLOR_GRAYTEXT}})
     EXPECT_EQ(ColorToRGB(c.Colour), GetSysColor(c.Index)) << c.Index;
   EXPECT_EQ(ColorToRGB(kMark), kMark);
+}
+
+// The system's open dialog, answered by a helper thread as a user would:
+// a name typed into its file-name field and OK, or Cancel.
+std::thread AnswerOpenDialog(const std::string& name, bool& seen) {
+  return std::thread([name, &seen] {
+    for (int i = 0; i < 200; ++i) {
+      if (::HWND box = FindWindowA("#32770", "Add photos")) {
+        seen = true;
+        ::Sleep(300);
+        if (name.empty()) {
+          PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+          return;
+        }
+        // The file-name field: a combo box (cmb13) or an edit (edt1).
+        ::HWND field = GetDlgItem(box, 0x47C);
+        if (!field) field = GetDlgItem(box, 0x480);
+        SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+      }
+      ::Sleep(50);
+    }
+  });
+}
+
+TEST_F(DialogControls, OpenDialogGivesTheChosenFileOrNothing) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string photo = std::string(folder) + "qv dialog photo.bmp";
+  std::ofstream(photo) << "BM";
+  Show();
+  TOpenImageEnDialog dialog(form);
+  dialog.Title = "Add photos";
+  bool seen = false;
+  std::thread answer = AnswerOpenDialog(photo, seen);
+  const bool chosen = dialog.Execute();
+  answer.join();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(dialog.Files, std::vector<String>{photo});
+
+  seen = false;
+  answer = AnswerOpenDialog("", seen);
+  EXPECT_FALSE(dialog.Execute());
+  answer.join();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(dialog.Files.empty());
+  DeleteFileA(photo.c_str());
+
+  // The file types: every picture first, then every file, then each format.
+  auto entries = dialog.FilterEntries();
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[0].Text.rfind("Common Graphic Files (", 0), 0u);
+  EXPECT_NE(entries[0].Patterns.find("*.bmp"), String::npos);
+  EXPECT_EQ(entries[1].Patterns, "*");
 }
 
 TEST(DialogFiles, TheOpenDialogsAnswerGivesFullPaths) {
