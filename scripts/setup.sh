@@ -15,6 +15,8 @@ PACKAGES=(
   # HEIC/HEIF and AVIF (libheif brings its HEVC and AV1 decoders and the
   # x265 and aom encoders the picture generator uses), JPEG XL
   libheif-dev libjxl-dev
+  # AV1 straight through dav1d (the AVIF decoder that holds less memory)
+  libdav1d-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils
   strace

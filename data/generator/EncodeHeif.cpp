@@ -97,12 +97,23 @@ Bytes EncodeOne(const RgbImage& image, const HeifOptions& o, const AlphaPlane* a
   FillImage(img, image, alpha, o.bitDepth, x0, y0, width, height);
   heif_encoding_options* options = heif_encoding_options_alloc();
   options->image_orientation = static_cast<heif_orientation>(orientation);
+  heif_color_profile_nclx* nclx = nullptr;
+  if (o.matrix != 0) {
+    nclx = heif_nclx_color_profile_alloc();
+    nclx->matrix_coefficients = static_cast<heif_matrix_coefficients>(o.matrix);
+    nclx->full_range_flag = o.fullRange ? 1 : 0;
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    options->output_nclx_profile = nclx;
+    Check(heif_image_set_nclx_color_profile(img.img, nclx), "colours");
+  }
   // A grid's tile must be a plain coded picture: no 1 x 1 grid around it
   // (libheif's way of cropping a padded picture for other readers).
   if (tile) options->macOS_compatibility_workaround = 0;
   heif_image_handle* handle = nullptr;
   heif_error e = heif_context_encode_image(context.ctx, img.img, encoder.enc, options, &handle);
   heif_encoding_options_free(options);
+  if (nclx) heif_nclx_color_profile_free(nclx);
   Check(e, "encode");
   if (o.exifOrientation > 0 && !tile) {
     // libheif wants the TIFF structure without the "Exif\0\0" of JPEG.

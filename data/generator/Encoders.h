@@ -84,6 +84,10 @@ struct HeifOptions {
   int orientation = 1;
   int gridTile = 0;
   int exifOrientation = 0;  // 0 = no EXIF block; 1..8 = one with that tag
+  // YCbCr matrix (H.273 matrix coefficients) and range the file is coded
+  // with and states; 0 = libheif's choice.
+  int matrix = 0;
+  bool fullRange = true;
 };
 Bytes EncodeHeif(const RgbImage& image, const HeifOptions& options = {},
                  const AlphaPlane* alpha = nullptr);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Damage.h"
@@ -455,6 +457,106 @@ TEST(LoadStreaming, ResampleWhileDecodingEqualsResampleAfterDecoding) {
     streamed.Resize(700, 200, clBlack, 0, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
     whole.Resize(700, 200, clBlack, 0, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
     EXPECT_EQ(qvtest::Compare(qvtest::ToImage(streamed), qvtest::ToImage(whole)).max, 0);
+  }
+}
+
+// PNG and HEIF files are read from the open file as the decoder goes, not
+// held in memory: a file replaced after loading (renamed over, or deleted)
+// still gives the picture that was loaded, and one cut short in place gives
+// a clear error naming it. The PNG is larger than its decoder's read buffer,
+// so the cut falls where the rows still have to be read.
+TEST(LoadStreaming, FilesReadWhileDecodingFollowTheFileThatWasOpened) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("noise", 300, 200);
+  const RgbImage other = qvgen::RenderPattern("gradient", 300, 200);
+  for (const char* name : {"f.png", "f.heic", "f.avif"}) {
+    SCOPED_TRACE(name);
+    const qvgen::Bytes bytes = qvgen::EncodeByExtension(pic, name);
+    const std::string path = dir.Write(name, bytes);
+    TIEBitmap whole;
+    qvtest::Load(path, whole);
+    whole.ScanLine(0);
+
+    for (const std::string change : {"renamed over", "deleted"}) {
+      SCOPED_TRACE(change);
+      dir.Write(name, bytes);
+      TIEBitmap b;
+      qvtest::Load(path, b);
+      if (change == "deleted") {
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+      } else {
+        const std::string replacement = dir.Write(std::string("new-") + name,
+                                                  qvgen::EncodeByExtension(other, name));
+        ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+      }
+      EXPECT_EQ(qvtest::Compare(qvtest::ToImage(b), qvtest::ToImage(whole)).max, 0);
+    }
+
+    const std::string cutPath = dir.Write(name, bytes);
+    TIEBitmap cut;
+    qvtest::Load(cutPath, cut);
+    ASSERT_EQ(truncate(cutPath.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+    try {
+      TImageEnProc proc;
+      proc.AttachedIEBitmap(&cut);
+      proc.Resample(-1, 50, TResampleFilter::rfLanczos3);
+      ADD_FAILURE() << "no error";
+    } catch (const EIEError& e) {
+      EXPECT_EQ(e.Message().rfind("Cannot read the picture \"" + cutPath + "\": ", 0), 0u)
+          << e.Message();
+    }
+  }
+}
+
+// A HEIF picture's rows are given back to the system a megabyte at a time
+// as they are read; the rows after each such step must be intact. A picture
+// whose planes hold about 1.1 MB each crosses one step before its end.
+TEST(LoadStreaming, HeifRowsGivenBackAsTheyAreReadLeaveTheRestIntact) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("smooth", 1100, 1000);
+  const std::string path = dir.Write("big.heic", qvgen::EncodeHeif(pic));
+  TIEBitmap whole;
+  qvtest::Load(path, whole);
+  whole.ScanLine(0);
+  const qvtest::Difference d = qvtest::Compare(qvtest::ToImage(whole), pic);
+  EXPECT_LE(d.max, 16);
+  EXPECT_LE(d.mean, 2.5);
+
+  TIEBitmap streamed;
+  qvtest::Load(path, streamed);
+  TImageEnProc proc;
+  proc.AttachedIEBitmap(&streamed);
+  proc.Resample(-1, 500, TResampleFilter::rfLanczos3);
+  TImageEnProc wholeProc;
+  wholeProc.AttachedIEBitmap(&whole);
+  wholeProc.Resample(-1, 500, TResampleFilter::rfLanczos3);
+  EXPECT_EQ(qvtest::Compare(qvtest::ToImage(streamed), qvtest::ToImage(whole)).max, 0);
+}
+
+// AVIF pictures are turned into RGB by the engine's own AV1 decoder, by the
+// colour matrix and range the file states. In saturated quadrants a wrong
+// matrix puts red some 20 levels off, a wrong range white; coding noise
+// stays within a few levels. A matrix it leaves to libheif (derived from
+// the primaries) comes out right too.
+TEST(LoadFormats, AvifColourMatricesAndRangesGiveTheirColours) {
+  qvtest::TempFolder dir;
+  const RgbImage pic = qvgen::RenderPattern("quadrants", 64, 48);
+  const struct {
+    int matrix;
+    bool fullRange;
+  } cases[] = {{1, true}, {1, false}, {5, true}, {6, false}, {9, true}, {12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("matrix " + std::to_string(c.matrix) + (c.fullRange ? " full" : " limited"));
+    qvgen::HeifOptions o;
+    o.av1 = true;
+    o.matrix = c.matrix;
+    o.fullRange = c.fullRange;
+    const std::string path = dir.Write("m.avif", qvgen::EncodeHeif(pic, o));
+    TIEBitmap b;
+    qvtest::Load(path, b);
+    const qvtest::Difference d = qvtest::Compare(qvtest::ToImage(b), pic);
+    EXPECT_LE(d.max, 8);
+    EXPECT_LE(d.mean, 1.5);
   }
 }
 

@@ -6,18 +6,25 @@
 //
 // This libheif decodes a picture only whole, grids included (it has no call
 // for single tiles), so the decoded picture is held until its last row has
-// been read and then freed. An 8-bit picture without alpha (what phones
-// write) is taken as libheif makes it, three planes R, G and B, and
-// interleaved row by row as the resample asks: asked for interleaved RGB,
-// libheif would convert its planes into a second whole picture (a HEIC
-// panorama peaked at 245 MB that way, 161 MB this way). Deep and alpha
-// pictures come out of libheif as 8-bit RGB(A), their rows copied straight
-// out of its buffer.
+// been read and then freed; meanwhile the pages of the rows already handed
+// on go back to the system, so the picture shrinks as the resample's result
+// grows. An 8-bit picture without alpha (what phones write) is taken as
+// libheif makes it, three planes R, G and B, and interleaved row by row as
+// the resample asks: asked for interleaved RGB, libheif would convert its
+// planes into a second whole picture (a HEIC panorama peaked at 245 MB that
+// way, 161 MB this way). Deep and alpha pictures come out of libheif as
+// 8-bit RGB(A), their rows copied straight out of its buffer. libheif reads
+// the file where it needs it (a reader over the open file), so the file is
+// not held in memory either: it reads the boxes when opened, and each tile's
+// data again when it decodes the picture.
 #include <libheif/heif.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/picture/HeifAv1Decoder.h"
 #include "platform/picture/PictureDecoders.h"
 
 namespace qv {
@@ -26,6 +33,57 @@ namespace {
 // Coded pictures are padded to whole blocks, or to tiles, beyond the crop
 // that the picture's stated size is.
 constexpr int kCodedPadding = 1024;
+
+// libheif's view of the file: a position and the piecewise reads. libheif
+// checks a range against the file's size before it reads it and then takes
+// the read for granted (it aborts on a failed one); so a read that comes
+// back short, because the file shrank after it was opened, is filled with
+// zeros and noted, and the decoder reports the file as damaged after the
+// call.
+struct THeifInput {
+  const TPictureFile* file = nullptr;
+  std::int64_t position = 0;
+  bool cut = false;  // a read came back short
+
+  static std::int64_t Position(void* self) { return static_cast<THeifInput*>(self)->position; }
+  static int Read(void* data, std::size_t size, void* self) {
+    auto* in = static_cast<THeifInput*>(self);
+    const std::size_t n =
+        in->position < 0 ? 0 : in->file->ReadAt(static_cast<std::uint64_t>(in->position), data, size);
+    if (n < size) {
+      std::memset(static_cast<std::uint8_t*>(data) + n, 0, size - n);
+      in->cut = true;
+    }
+    in->position += static_cast<std::int64_t>(size);
+    return 0;
+  }
+  static int Seek(std::int64_t position, void* self) {
+    static_cast<THeifInput*>(self)->position = position;
+    return 0;
+  }
+  static heif_reader_grow_status WaitForSize(std::int64_t size, void* self) {
+    const auto* in = static_cast<THeifInput*>(self);
+    return size >= 0 && static_cast<std::uint64_t>(size) <= in->file->Size()
+               ? heif_reader_grow_status_size_reached
+               : heif_reader_grow_status_size_beyond_eof;
+  }
+};
+
+const heif_reader kHeifReader = {1, THeifInput::Position, THeifInput::Read, THeifInput::Seek,
+                                 THeifInput::WaitForSize};
+
+// Gives the whole pages of [from, to) back to the system: they read as
+// zeros from then on. For rows of the decoded picture that are done with.
+void DiscardPages(const std::uint8_t* from, const std::uint8_t* to) {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+// Rows from the last discard on are given back once this many bytes of a
+// plane are done with: a few calls per picture, not one per row.
+constexpr std::size_t kDiscardBytes = 1 << 20;
 
 struct THeifState {
   heif_context* context = nullptr;
@@ -38,6 +96,10 @@ struct THeifState {
   }
 };
 
+[[noreturn]] void FailCut() {
+  throw EIEError("Damaged HEIF file: the file ended while it was being read");
+}
+
 [[noreturn]] void Fail(const heif_error& e) {
   throw EIEError(String("Damaged HEIF file: ") +
                  (e.message && *e.message ? e.message : "cannot decode"));
@@ -45,13 +107,14 @@ struct THeifState {
 
 class THeifSource : public TPictureSource {
  public:
-  explicit THeifSource(TPictureBytes bytes)
-      : FBytes(std::move(bytes)), FState(std::make_unique<THeifState>()) {
+  explicit THeifSource(TPictureFileRef file)
+      : FFile(std::move(file)), FState(std::make_unique<THeifState>()) {
+    FInput.file = FFile.get();
     FState->context = heif_context_alloc();
     if (!FState->context) throw EIEError("Not enough memory to read a HEIF file");
     heif_context_set_maximum_image_size_limit(FState->context, kMaxPictureSide);
-    heif_error e = heif_context_read_from_memory_without_copy(FState->context, FBytes->data(),
-                                                              FBytes->size(), nullptr);
+    heif_error e = heif_context_read_from_reader(FState->context, &kHeifReader, &FInput, nullptr);
+    if (FInput.cut) FailCut();
     if (e.code != heif_error_Ok) Fail(e);
     e = heif_context_get_primary_image_handle(FState->context, &FState->handle);
     if (e.code != heif_error_Ok) Fail(e);
@@ -65,7 +128,7 @@ class THeifSource : public TPictureSource {
     CheckedPictureBytes(FWidth, FHeight, FAlpha ? 4 : 3);
     // An AV1 superblock of 128 x 128 pixels costs at least a bit: a flat
     // black 8000 x 6000 AVIF takes 960 bytes (50000 pixels a byte).
-    CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 262144);
+    CheckPlausibleSize(FWidth, FHeight, FFile->Size(), 262144);
     // The checks above judge the picture's stated size; a grid states its
     // size once more in its own data, and libheif allocates by that one. So
     // from here on nothing larger than the picture may be made, give or take
@@ -98,6 +161,7 @@ class THeifSource : public TPictureSource {
         ComposeOverBlack(row, dest, static_cast<std::size_t>(FWidth));
       }
     }
+    DiscardDoneRows();
     if (FNextRow == FHeight) {
       // Done: the decoded picture goes now rather than with the source.
       heif_image_release(FState->image);
@@ -114,10 +178,14 @@ class THeifSource : public TPictureSource {
     options->strict_decoding = 1;
     const bool planar = !FAlpha && heif_image_handle_get_luma_bits_per_pixel(FState->handle) == 8 &&
                         heif_image_handle_get_chroma_bits_per_pixel(FState->handle) == 8;
-    heif_error e =
-        planar ? heif_decode_image(FState->handle, &FState->image, heif_colorspace_undefined,
-                                   heif_chroma_undefined, options)
-               : heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    heif_error e{heif_error_Ok, heif_suberror_Unspecified, ""};
+    // AV1 through our own decoder, which makes the RGB planes with a third
+    // of the memory (HeifAv1Decoder.cpp); other codecs, and what it
+    // refuses, the usual way.
+    if (planar) FState->image = DecodeAv1ToRgbPlanes(FState->handle, options);
+    if (planar && !FState->image)
+      e = heif_decode_image(FState->handle, &FState->image, heif_colorspace_undefined,
+                            heif_chroma_undefined, options);
     if (e.code == heif_error_Ok && planar && !TakePlanes()) {
       // Not the planes looked for (say, monochrome): libheif's RGB then.
       heif_image_release(FState->image);
@@ -128,16 +196,29 @@ class THeifSource : public TPictureSource {
                             FAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                             options);
     heif_decoding_options_free(options);
+    if (FInput.cut) FailCut();
     if (e.code != heif_error_Ok) Fail(e);
     if (FPlanar) return;
     int stride = 0;
-    FPlane = heif_image_get_plane_readonly(FState->image, heif_channel_interleaved, &stride);
+    FPlane = heif_image_get_plane(FState->image, heif_channel_interleaved, &stride);
     if (!FPlane || heif_image_get_width(FState->image, heif_channel_interleaved) != FWidth ||
         heif_image_get_height(FState->image, heif_channel_interleaved) != FHeight ||
         heif_image_get_bits_per_pixel_range(FState->image, heif_channel_interleaved) != 8 ||
         stride < FWidth * (FAlpha ? 4 : 3))
       throw EIEError("Damaged HEIF file: the decoded picture does not match its header");
     FStride = static_cast<std::size_t>(stride);
+  }
+
+  // The rows above the next one are done with: their pages go, a few
+  // megabytes at a time.
+  void DiscardDoneRows() {
+    const std::uint8_t* planes[3] = {FPlane, FGreen, FBlue};
+    const std::size_t strides[3] = {FStride, FGreenStride, FBlueStride};
+    const std::size_t next = static_cast<std::size_t>(FNextRow);
+    if ((next - FDiscardedRows) * FStride < kDiscardBytes && FNextRow < FHeight) return;
+    for (int c = 0; c < (FPlanar ? 3 : 1); ++c)
+      DiscardPages(planes[c] + FDiscardedRows * strides[c], planes[c] + next * strides[c]);
+    FDiscardedRows = next;
   }
 
   // The decoded picture as three 8-bit planes R, G, B of the picture's
@@ -152,7 +233,7 @@ class THeifSource : public TPictureSource {
     const std::uint8_t* planes[3];
     int strides[3];
     for (int c = 0; c < 3; ++c) {
-      planes[c] = heif_image_get_plane_readonly(img, channels[c], &strides[c]);
+      planes[c] = heif_image_get_plane(img, channels[c], &strides[c]);
       if (!planes[c] || heif_image_get_bits_per_pixel(img, channels[c]) != 8 ||
           heif_image_get_width(img, channels[c]) != FWidth ||
           heif_image_get_height(img, channels[c]) != FHeight || strides[c] < FWidth)
@@ -168,7 +249,8 @@ class THeifSource : public TPictureSource {
     return true;
   }
 
-  TPictureBytes FBytes;
+  TPictureFileRef FFile;
+  THeifInput FInput;
   std::unique_ptr<THeifState> FState;
   bool FAlpha = false;
   bool FPremultiplied = false;
@@ -178,13 +260,18 @@ class THeifSource : public TPictureSource {
   const std::uint8_t *FGreen = nullptr, *FBlue = nullptr;
   std::size_t FGreenStride = 0, FBlueStride = 0;
   int FNextRow = 0;
+  std::size_t FDiscardedRows = 0;  // rows whose pages are gone
 };
 
 }  // namespace
 
+std::unique_ptr<TPictureSource> OpenHeifFile(const TPictureFileRef& file) {
+  if (file->Size() < 12) throw EIEError("Damaged HEIF file: too short");
+  return std::make_unique<THeifSource>(file);
+}
+
 std::unique_ptr<TPictureSource> OpenHeifPicture(const TPictureBytes& bytes) {
-  if (bytes->size() < 12) throw EIEError("Damaged HEIF file: too short");
-  return std::make_unique<THeifSource>(bytes);
+  return OpenHeifFile(PictureFileOfBytes(bytes));
 }
 
 }  // namespace qv

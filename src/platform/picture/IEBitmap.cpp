@@ -122,8 +122,7 @@ void TIEBitmap::Impl::BeforeChange() {
 void TIEBitmap::Impl::Replace(int w, int h, TIEPixelFormat f, std::unique_ptr<std::uint8_t[]> px) {
   BeforeChange();
   DropWindow();
-  pendingBytes.reset();
-  pendingOpener = nullptr;
+  pendingReopen = nullptr;
   pendingSource.reset();
   if (w <= 0 || h <= 0 || f == TIEPixelFormat::ienull) {
     width = height = 0;
@@ -141,10 +140,15 @@ void TIEBitmap::Impl::Replace(int w, int h, TIEPixelFormat f, std::unique_ptr<st
 
 void TIEBitmap::Impl::SetPending(TPictureBytes bytes, TPictureOpener opener,
                                  std::unique_ptr<TPictureSource> src, String name) {
+  SetPending([bytes = std::move(bytes), opener] { return opener(bytes); }, std::move(src),
+             std::move(name));
+}
+
+void TIEBitmap::Impl::SetPending(std::function<std::unique_ptr<TPictureSource>()> reopen,
+                                 std::unique_ptr<TPictureSource> src, String name) {
   int w = src->Width(), h = src->Height();
   Replace(w, h, TIEPixelFormat::ie24RGB, nullptr);
-  pendingBytes = std::move(bytes);
-  pendingOpener = opener;
+  pendingReopen = std::move(reopen);
   pendingSource = std::move(src);
   pendingName = std::move(name);
 }
@@ -154,7 +158,7 @@ std::unique_ptr<TPictureSource> TIEBitmap::Impl::OpenRows() {
   if (!IsPending()) return std::make_unique<TBitmapRows>(*this);
   std::unique_ptr<TPictureSource> rows = std::move(pendingSource);
   try {
-    if (!rows) rows = pendingOpener(pendingBytes);
+    if (!rows) rows = pendingReopen();
   } catch (const EIEError& e) {
     throw EIEError(PictureErrorText(pendingName, e));
   }

@@ -1,6 +1,7 @@
-// The picture reader: reads the file, picks the decoder by extension and
-// leaves the bitmap holding the decoder, so the rows are decoded when the
-// next step (resample, canvas resize, or any pixel access) asks for them.
+// The picture reader: picks the decoder by extension, reads the file (or
+// keeps it open, for decoders that read it piecewise) and leaves the bitmap
+// holding the decoder, so the rows are decoded when the next step
+// (resample, canvas resize, or any pixel access) asks for them.
 #include "platform/picture/ImageEnIO.h"
 
 #include "platform/picture/PictureDecoders.h"
@@ -24,15 +25,28 @@ void TImageEnIO::LoadFromFileW(const WideString& fileName) {
   const TPictureFormat* format = FindPictureFormat(ExtensionOf(path));
   TPictureOpener opener = format && format->hasDecoder ? PictureOpenerFor(format->name) : nullptr;
   if (!opener) return;  // no decoder for this extension: nothing happens
-  TPictureBytes bytes = ReadPictureFile(path, fileName);
+  // A decoder that reads its input piecewise reads the open file; the
+  // others get the whole file in memory.
+  const TPictureFileOpener fileOpener = PictureFileOpenerFor(format->name);
+  TPictureFileRef file;
+  TPictureBytes bytes;
+  if (fileOpener)
+    file = OpenPictureFile(path, fileName);
+  else
+    bytes = ReadPictureFile(path, fileName);
   std::unique_ptr<TPictureSource> source;
   try {
-    source = opener(bytes);
+    source = fileOpener ? fileOpener(file) : opener(bytes);
     if (source->Width() <= 0 || source->Height() <= 0) throw EIEError("the picture has no pixels");
   } catch (const EIEError& e) {
     throw EIEError(PictureErrorText(path, e));
   }
-  if (FBitmap) FBitmap->Internals().SetPending(std::move(bytes), opener, std::move(source), path);
+  if (!FBitmap) return;
+  if (fileOpener)
+    FBitmap->Internals().SetPending([file, fileOpener] { return fileOpener(file); },
+                                    std::move(source), path);
+  else
+    FBitmap->Internals().SetPending(std::move(bytes), opener, std::move(source), path);
 }
 
 }  // namespace qv

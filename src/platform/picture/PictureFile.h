@@ -1,14 +1,37 @@
-// Engine internals: a picture file's bytes, read whole for the loader. Each
-// system has its own (posix/, win32/).
+// Engine internals: a picture file that a decoder reads where it asks,
+// piece by piece, instead of holding the whole file in memory. A decoder
+// that reads its input front to back (PNG) or by ranges (HEIF) this way
+// keeps only the pieces it is working on.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "platform/picture/PictureSource.h"
 
 namespace qv {
 
-// Reads the file at once, within the picture byte limit. Only regular files
-// are read (a pipe or device named like a picture cannot hang the load).
-// Throws EIEError "Cannot open file \"<path>\": <reason>" or "The file
-// \"<path>\" is too large to load"; `path` is the name shown in messages.
-TPictureBytes ReadPictureFile(const String& path, const WideString& fileName);
+class TPictureFile {
+ public:
+  virtual ~TPictureFile() = default;
+  // The size when the file was opened.
+  std::uint64_t Size() const { return FSize; }
+  // Copies up to `count` bytes from `offset` into dest and returns how many
+  // it copied: fewer at the end, and fewer (down to none) when the file has
+  // shrunk or cannot be read any more, which the decoder reports as damage.
+  // Safe to call from any thread.
+  virtual std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) const = 0;
+
+ protected:
+  std::uint64_t FSize = 0;
+};
+
+using TPictureFileRef = std::shared_ptr<const TPictureFile>;
+
+// Opens a decoder on a file read piecewise, as TPictureOpener does on bytes.
+using TPictureFileOpener = std::unique_ptr<TPictureSource> (*)(const TPictureFileRef& file);
+
+// Bytes already in memory, read as a file.
+TPictureFileRef PictureFileOfBytes(TPictureBytes bytes);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,10 +99,10 @@ struct TIEBitmap::Impl {
   TIEPixelFormat format = TIEPixelFormat::ienull;
   std::size_t rowBytes = 0;
   std::unique_ptr<std::uint8_t[]> pixels;
-  // Pending picture: the file's bytes and its decoder, kept so that a failed
-  // consumer can start again from the top.
-  TPictureBytes pendingBytes;
-  TPictureOpener pendingOpener = nullptr;
+  // Pending picture: its decoder, and how to open a new one on the file's
+  // bytes (or on the open file) so that a failed consumer can start again
+  // from the top.
+  std::function<std::unique_ptr<TPictureSource>()> pendingReopen;
   std::unique_ptr<TPictureSource> pendingSource;
   String pendingName;  // the file's path, for error messages
 
@@ -137,7 +138,7 @@ struct TIEBitmap::Impl {
   Impl& operator=(const Impl&) = delete;
   ~Impl();
 
-  bool IsPending() const { return pendingOpener != nullptr; }
+  bool IsPending() const { return static_cast<bool>(pendingReopen); }
   // Turns a pending picture into pixels (throws EIEError on damage) and a
   // noted window into a copy.
   void Materialize();
@@ -155,6 +156,8 @@ struct TIEBitmap::Impl {
   std::unique_ptr<TPictureSource> OpenRows();
   void SetPending(TPictureBytes bytes, TPictureOpener opener, std::unique_ptr<TPictureSource> src,
                   String name);
+  void SetPending(std::function<std::unique_ptr<TPictureSource>()> reopen,
+                  std::unique_ptr<TPictureSource> src, String name);
   void Replace(int w, int h, TIEPixelFormat f, std::unique_ptr<std::uint8_t[]> px);
 };
 

@@ -1,10 +1,13 @@
 // PNG through libpng: palette, grey, 16-bit, alpha and interlaced files all
 // become 8-bit RGB (alpha composed over black). Plain files stream row by
-// row; interlaced ones are read whole on the first request, since their last
-// pass touches every row. libpng reports errors by longjmp to the setjmp of
+// row, and so does the file: it is read a piece at a time as libpng asks,
+// so neither the picture nor the file is ever whole in memory. Interlaced
+// ones are read whole on the first request, since their last pass touches
+// every row. libpng reports errors by longjmp to the setjmp of
 // the small function that made the call (which holds no C++ objects).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,18 +16,32 @@
 namespace qv {
 namespace {
 
+// What libpng reads next: the file, through a buffer of a few pages
+// (libpng asks for a chunk's 8-byte header, then its data, mostly 8 KB).
 struct TPngInput {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t pos;
+  const TPictureFile* file;
+  std::uint64_t filePos;  // of the buffer's end
+  std::uint8_t buffer[1 << 16];
+  std::size_t bufferPos, bufferEnd;
   char message[200];
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t length) {
   auto* in = static_cast<TPngInput*>(png_get_io_ptr(png));
-  if (length > in->size - in->pos) png_error(png, "PNG data ended early");
-  std::memcpy(out, in->data + in->pos, length);
-  in->pos += length;
+  while (length > 0) {
+    if (in->bufferPos == in->bufferEnd) {
+      const std::size_t n = in->file->ReadAt(in->filePos, in->buffer, sizeof in->buffer);
+      if (n == 0) png_error(png, "PNG data ended early");
+      in->filePos += n;
+      in->bufferPos = 0;
+      in->bufferEnd = n;
+    }
+    const std::size_t n = std::min<std::size_t>(length, in->bufferEnd - in->bufferPos);
+    std::memcpy(out, in->buffer + in->bufferPos, n);
+    in->bufferPos += n;
+    out += n;
+    length -= n;
+  }
 }
 
 void PngError(png_structp png, png_const_charp message) {
@@ -46,12 +63,12 @@ struct TPngState {
 
 class TPngSource : public TPictureSource {
  public:
-  explicit TPngSource(TPictureBytes bytes)
-      : FBytes(std::move(bytes)), FState(std::make_unique<TPngState>()) {
+  explicit TPngSource(TPictureFileRef file)
+      : FFile(std::move(file)), FState(std::make_unique<TPngState>()) {
     TPngInput& in = FState->input;
-    in.data = FBytes->data();
-    in.size = FBytes->size();
-    if (in.size < 8 || png_sig_cmp(in.data, 0, 8) != 0)
+    in.file = FFile.get();
+    png_byte signature[8];
+    if (FFile->ReadAt(0, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
       throw EIEError("Damaged PNG file: not a PNG file");
     FState->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, PngError, PngWarning);
     if (!FState->png) throw EIEError("Not enough memory to read a PNG file");
@@ -63,7 +80,7 @@ class TPngSource : public TPictureSource {
     CheckedPictureBytes(FWidth, FHeight, FChannels);
     // Deflate packs at most about 1032 bytes into one; 1-bit rows hold 8
     // pixels a byte.
-    CheckPlausibleSize(FWidth, FHeight, FBytes->size(), 16384);
+    CheckPlausibleSize(FWidth, FHeight, FFile->Size(), 16384);
     FRow.reset(new std::uint8_t[static_cast<std::size_t>(FWidth) * FChannels]);
   }
 
@@ -131,7 +148,7 @@ class TPngSource : public TPictureSource {
     throw EIEError(String("Damaged PNG file: ") + why);
   }
 
-  TPictureBytes FBytes;
+  TPictureFileRef FFile;
   std::unique_ptr<TPngState> FState;
   png_uint_32 FPngWidth = 0, FPngHeight = 0;
   int FChannels = 3;
@@ -143,8 +160,12 @@ class TPngSource : public TPictureSource {
 
 }  // namespace
 
+std::unique_ptr<TPictureSource> OpenPngFile(const TPictureFileRef& file) {
+  return std::make_unique<TPngSource>(file);
+}
+
 std::unique_ptr<TPictureSource> OpenPngPicture(const TPictureBytes& bytes) {
-  return std::make_unique<TPngSource>(bytes);
+  return OpenPngFile(PictureFileOfBytes(bytes));
 }
 
 }  // namespace qv

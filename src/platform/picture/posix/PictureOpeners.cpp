@@ -21,4 +21,10 @@ TPictureOpener PictureOpenerFor(const String& formatName) {
   return nullptr;
 }
 
+TPictureFileOpener PictureFileOpenerFor(const String& formatName) {
+  if (formatName == "Portable Network Graphics") return OpenPngFile;
+  if (formatName == "HEIF Image" || formatName == "AVIF Image") return OpenHeifFile;
+  return nullptr;
+}
+
 }  // namespace qv

@@ -54,4 +54,10 @@ TPictureBytes ReadPictureFile(const String& path, const WideString& fileName) {
   return bytes;
 }
 
+// No decoder of this build reads a file piecewise (the imaging component
+// reads its own stream), so nothing asks for this; it reads the whole file.
+TPictureFileRef OpenPictureFile(const String& path, const WideString& fileName) {
+  return PictureFileOfBytes(ReadPictureFile(path, fileName));
+}
+
 }  // namespace qv

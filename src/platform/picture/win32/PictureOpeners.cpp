@@ -36,4 +36,8 @@ TPictureOpener PictureOpenerFor(const String& formatName) {
   return nullptr;
 }
 
+// The imaging component reads the bytes it is given; no decoder here reads
+// a file piecewise.
+TPictureFileOpener PictureFileOpenerFor(const String& /*formatName*/) { return nullptr; }
+
 }  // namespace qv
