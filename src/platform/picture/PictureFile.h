@@ -34,4 +34,16 @@ using TPictureFileOpener = std::unique_ptr<TPictureSource> (*)(const TPictureFil
 // Bytes already in memory, read as a file.
 TPictureFileRef PictureFileOfBytes(TPictureBytes bytes);
 
+// Each system reads picture files its own way (posix/, win32/); `path` is
+// the name shown in messages. Only regular files are read (a pipe or device
+// named like a picture cannot hang the load), within the picture byte limit.
+// Both throw EIEError "Cannot open file \"<path>\": <reason>" or "The file
+// \"<path>\" is too large to load".
+//
+// Reads the whole file at once.
+TPictureBytes ReadPictureFile(const String& path, const WideString& fileName);
+// Opens the file for a decoder that reads it piecewise; it stays open while
+// the reference lives.
+TPictureFileRef OpenPictureFile(const String& path, const WideString& fileName);
+
 }  // namespace qv
