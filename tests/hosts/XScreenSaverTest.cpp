@@ -31,10 +31,15 @@ constexpr const char* kProgram = QV_BUILD_DIR "/bin/quorlune";
 constexpr uid_t kNobody = 65534;
 const TestPicture kPicture{1000, 480, 1};
 
+// Empty when the file cannot be read: a process's files vanish with it,
+// even halfway through a read (which the stream reports by throwing).
 std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return text;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return std::string();
+  }
 }
 
 // A process that runs: there, and not a zombie (the daemon's helper exits
