@@ -168,7 +168,7 @@ TEST(WicFormats, GifFirstFrameStandsInItsPlaceOnTheScreen) {
       2, 2, 0x44, 0x0A, 0,                                   // LZW: clear, 0, 1, end
       0x3B};
   const std::string path = kDir + "placed.gif";
-  std::ofstream(path.substr(2), std::ios::binary)
+  std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(kGif), sizeof kGif);
   TIEBitmap b;
   LoadWhole(path, b);

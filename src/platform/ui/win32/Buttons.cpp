@@ -23,19 +23,16 @@ TOwnerDrawState ItemState(UINT itemState) {
   return state;
 }
 
-// Which button Enter would press changes with the focus: every owner-drawn
-// button of the form shows it, so all of them are drawn again.
-// A named function: the system calls it with its own calling convention,
-// which a lambda's function pointer lacks on 32-bit Windows.
 BOOL CALLBACK RedrawIfOwnerDrawButton(::HWND child, LPARAM) {
   if (ui::ControlOfWindow<TOwnerDrawButton>(child)) InvalidateRect(child, nullptr, FALSE);
   return TRUE;
 }
 
+// Which button Enter would press changes with the focus: every owner-drawn
+// button of the form shows it, so all of them are drawn again.
 void RedrawOwnerDrawButtons(TForm* form) {
   ::HWND parent = ui::FormWindow(form);
-  if (!parent) return;
-  EnumChildWindows(parent, RedrawIfOwnerDrawButton, 0);
+  if (parent) EnumChildWindows(parent, RedrawIfOwnerDrawButton, 0);
 }
 
 struct ButtonImpl : TControl::Impl {
