@@ -15,8 +15,6 @@
 #include <dav1d/dav1d.h>
 #include <libheif/heif.h>
 #include <libheif/heif_plugin.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +24,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/picture/DiscardPages.h"
 #include "platform/picture/PictureSource.h"
 
 namespace qv {
@@ -74,14 +73,6 @@ int AllocatePicture(Dav1dPicture* pic, void*) {
 }
 
 void ReleasePicture(Dav1dPicture* pic, void*) { std::free(pic->allocator_data); }
-
-// Gives the whole pages of [from, to) back to the system.
-void DiscardPages(const std::uint8_t* from, const std::uint8_t* to) {
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-}
 
 // YCbCr to RGB in 14-bit fixed point, from the matrix and range of the
 // sequence header (H.273 matrix coefficients; unknown ones as BT.601).
