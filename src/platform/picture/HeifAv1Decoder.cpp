@@ -38,6 +38,7 @@ struct TContainerColours {
   bool known = false;
   int matrix = 0;
   bool fullRange = true;
+  unsigned frameLimit = 0;  // pixels a coded frame may have (dav1d's check)
 };
 std::mutex gContainerMutex;
 TContainerColours gContainer;  // guarded by gContainerMutex
@@ -223,6 +224,9 @@ heif_error Decode(void* self, heif_image** out) {
   settings.n_threads = 2;        // tile and filter threads; the resample waits anyway
   settings.max_frame_delay = 1;  // no frame threads: one frame's memory
   settings.all_layers = 0;
+  // A frame larger than the picture it belongs to is damage, refused
+  // before dav1d allocates for it.
+  settings.frame_size_limit = gContainer.frameLimit;
   settings.allocator.alloc_picture_callback = AllocatePicture;
   settings.allocator.release_picture_callback = ReleasePicture;
   Dav1dContext* context = nullptr;
@@ -296,6 +300,11 @@ heif_image* DecodeAv1ToRgbPlanes(const heif_image_handle* handle,
   } else {
     gContainer = {};
   }
+  // The picture's size, either way round, with the padding of coded frames.
+  const std::uint64_t side = static_cast<std::uint64_t>(std::max(
+                                 heif_image_handle_get_width(handle),
+                                 heif_image_handle_get_height(handle))) + 1024;
+  gContainer.frameLimit = static_cast<unsigned>(std::min<std::uint64_t>(side * side, 0xFFFFFFFFu));
   const char* previous = options->decoder_id;
   options->decoder_id = kName;
   heif_image* image = nullptr;

@@ -47,6 +47,7 @@ struct THeifInput {
   static std::int64_t Position(void* self) { return static_cast<THeifInput*>(self)->position; }
   static int Read(void* data, std::size_t size, void* self) {
     auto* in = static_cast<THeifInput*>(self);
+    if (size == 0) return 0;  // libheif may ask for nothing, with no buffer
     const std::size_t n =
         in->position < 0 ? 0 : in->file->ReadAt(static_cast<std::uint64_t>(in->position), data, size);
     if (n < size) {
