@@ -15,8 +15,6 @@
 #include <dav1d/dav1d.h>
 #include <libheif/heif.h>
 #include <libheif/heif_plugin.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +24,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/picture/DiscardPages.h"
 #include "platform/picture/PictureSource.h"
 
 namespace qv {
@@ -39,6 +38,7 @@ struct TContainerColours {
   bool known = false;
   int matrix = 0;
   bool fullRange = true;
+  unsigned frameLimit = 0;  // pixels a coded frame may have (dav1d's check)
 };
 std::mutex gContainerMutex;
 TContainerColours gContainer;  // guarded by gContainerMutex
@@ -74,14 +74,6 @@ int AllocatePicture(Dav1dPicture* pic, void*) {
 }
 
 void ReleasePicture(Dav1dPicture* pic, void*) { std::free(pic->allocator_data); }
-
-// Gives the whole pages of [from, to) back to the system.
-void DiscardPages(const std::uint8_t* from, const std::uint8_t* to) {
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-}
 
 // YCbCr to RGB in 14-bit fixed point, from the matrix and range of the
 // sequence header (H.273 matrix coefficients; unknown ones as BT.601).
@@ -232,6 +224,9 @@ heif_error Decode(void* self, heif_image** out) {
   settings.n_threads = 2;        // tile and filter threads; the resample waits anyway
   settings.max_frame_delay = 1;  // no frame threads: one frame's memory
   settings.all_layers = 0;
+  // A frame larger than the picture it belongs to is damage, refused
+  // before dav1d allocates for it.
+  settings.frame_size_limit = gContainer.frameLimit;
   settings.allocator.alloc_picture_callback = AllocatePicture;
   settings.allocator.release_picture_callback = ReleasePicture;
   Dav1dContext* context = nullptr;
@@ -305,6 +300,11 @@ heif_image* DecodeAv1ToRgbPlanes(const heif_image_handle* handle,
   } else {
     gContainer = {};
   }
+  // The picture's size, either way round, with the padding of coded frames.
+  const std::uint64_t side = static_cast<std::uint64_t>(std::max(
+                                 heif_image_handle_get_width(handle),
+                                 heif_image_handle_get_height(handle))) + 1024;
+  gContainer.frameLimit = static_cast<unsigned>(std::min<std::uint64_t>(side * side, 0xFFFFFFFFu));
   const char* previous = options->decoder_id;
   options->decoder_id = kName;
   heif_image* image = nullptr;

@@ -18,12 +18,11 @@
 // not held in memory either: it reads the boxes when opened, and each tile's
 // data again when it decodes the picture.
 #include <libheif/heif.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/picture/DiscardPages.h"
 #include "platform/picture/HeifAv1Decoder.h"
 #include "platform/picture/PictureDecoders.h"
 
@@ -48,6 +47,7 @@ struct THeifInput {
   static std::int64_t Position(void* self) { return static_cast<THeifInput*>(self)->position; }
   static int Read(void* data, std::size_t size, void* self) {
     auto* in = static_cast<THeifInput*>(self);
+    if (size == 0) return 0;  // libheif may ask for nothing, with no buffer
     const std::size_t n =
         in->position < 0 ? 0 : in->file->ReadAt(static_cast<std::uint64_t>(in->position), data, size);
     if (n < size) {
@@ -71,15 +71,6 @@ struct THeifInput {
 
 const heif_reader kHeifReader = {1, THeifInput::Position, THeifInput::Read, THeifInput::Seek,
                                  THeifInput::WaitForSize};
-
-// Gives the whole pages of [from, to) back to the system: they read as
-// zeros from then on. For rows of the decoded picture that are done with.
-void DiscardPages(const std::uint8_t* from, const std::uint8_t* to) {
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-}
 
 // Rows from the last discard on are given back once this many bytes of a
 // plane are done with: a few calls per picture, not one per row.

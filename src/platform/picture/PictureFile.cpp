@@ -11,7 +11,7 @@ class TBytesFile : public TPictureFile {
  public:
   explicit TBytesFile(TPictureBytes bytes) : FBytes(std::move(bytes)) { FSize = FBytes->size(); }
   std::size_t ReadAt(std::uint64_t offset, void* dest, std::size_t count) const override {
-    if (offset >= FSize) return 0;
+    if (count == 0 || offset >= FSize) return 0;  // dest may be null for nothing
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, FSize - offset));
     std::memcpy(dest, FBytes->data() + offset, n);
     return n;
