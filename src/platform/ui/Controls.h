@@ -140,6 +140,9 @@ class TTimer : public TObject {
   void Arm();
   void ArmQuietly();
   void Disarm();
+  // The system's clock ran out (the period is over, FArmed false): runs the
+  // handler and starts the next period.
+  void Tick();
   static void Fire(int fd, void* self);
   friend struct TimerAccess;  // the system's timer call (Win32)
   TForm* FOwner;

@@ -101,18 +101,6 @@ bool Trapped(const std::function<bool()>& query) {
   return result && !gXError;
 }
 
-bool Guard(const std::function<void()>& handler) {
-  try {
-    handler();
-    return true;
-  } catch (const std::exception& error) {
-    if (Application) Application->ShowException(error);
-  } catch (...) {
-    if (Application) Application->ShowException(Exception("An unknown error occurred"));
-  }
-  return false;
-}
-
 std::map<TForm*, TCursor> gHoverCursors;  // the shape of the control under the pointer
 
 void RegisterForm(TForm* form) { gForms.push_back(form); }
@@ -410,12 +398,6 @@ void TApplication::ProcessMessages() {
     Fl::remove_idle(WakeLoop);
   }
 }
-
-void TApplication::ShowException(const std::exception& error) {
-  MessageBox(0, error.what(), Title, MB_OK | MB_ICONERROR);
-}
-
-void TApplication::CallGuarded(const std::function<void()>& handler) { ui::Guard(handler); }
 
 // ---- window styles, desktop, cursor
 

@@ -6,6 +6,7 @@
 // After the form library's headers: Xlib's macros (KeyPress ...) stay out of them.
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/EditAccess.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/KeyCodes.h"
 
@@ -17,15 +18,6 @@ void MessageBeep(std::uint32_t) {
   XBell(display, 0);
   XFlush(display);
 }
-
-struct EditAccess {
-  static void KeyDown(TCustomEdit& e, std::uint16_t& key, TShiftState s) { e.KeyDown(key, s); }
-  static void KeyPressed(TCustomEdit& e, char& key) { e.KeyPressed(key); }
-  static void Enter(TCustomEdit& e) { e.DoEnter(); }
-  static void Exit(TCustomEdit& e) { e.DoExit(); }
-  static bool PasteAllowed(const TCustomEdit& e) { return e.PasteAllowed(); }
-  static bool CutAllowed(const TCustomEdit& e) { return e.CutAllowed(); }
-};
 
 namespace {
 
@@ -230,20 +222,5 @@ void TCustomEdit::CutToClipboard() {
   if (input->copy(1)) input->cut();
   input->do_callback();
 }
-
-void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
-  if (OnKeyDown) OnKeyDown(this, key, shift);
-}
-void TCustomEdit::KeyPressed(char& key) {
-  if (OnKeyPress) OnKeyPress(this, key);
-}
-void TCustomEdit::DoEnter() {
-  if (OnEnter) OnEnter(this);
-}
-void TCustomEdit::DoExit() {
-  if (OnExit) OnExit(this);
-}
-bool TCustomEdit::PasteAllowed() const { return !ReadOnly(); }
-bool TCustomEdit::CutAllowed() const { return !ReadOnly(); }
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/FormParts.h"
 
 namespace qv::ui {
 
@@ -24,10 +25,6 @@ Display* DisplayOrNull();
 // Runs an Xlib query with X errors trapped (a window id may name nothing);
 // false when the query returns false or the server reported an error.
 bool Trapped(const std::function<bool()>& query);
-
-// Runs a handler; an escaping error goes to the application's error report.
-// False when one escaped.
-bool Guard(const std::function<void()>& handler);
 
 // The program's forms, for cursor changes and window-to-form look-ups.
 void RegisterForm(TForm* form);

@@ -232,15 +232,7 @@ FormImpl& FormOf(TForm& form) { return static_cast<FormImpl&>(form.Internals());
 
 namespace ui {
 
-void AttachComponent(TForm* owner, TObject* component) {
-  if (owner) FormOf(*owner).Components.push_back(component);
-}
-
-void DetachComponent(TForm* owner, TObject* component) {
-  if (!owner) return;
-  auto& list = FormOf(*owner).Components;
-  list.erase(std::remove(list.begin(), list.end(), component), list.end());
-}
+std::vector<TObject*>& ComponentsOf(TForm& form) { return FormOf(form).Components; }
 
 void AttachControl(TForm* owner, TControl* control) {
   Fl_Widget* widget = control->Internals().Widget;
@@ -304,10 +296,7 @@ void TControl::Repaint() { FImpl->PaintNow(); }
 TForm::TForm() : TControl(std::make_unique<FormImpl>(this)) { ui::RegisterForm(this); }
 
 TForm::~TForm() {
-  // Components still alive belong to the form (created with it as owner).
-  auto components = std::move(FormOf(*this).Components);
-  FormOf(*this).Components.clear();
-  for (auto it = components.rbegin(); it != components.rend(); ++it) delete *it;
+  ui::FreeComponents(*this);
   if (FormOf(*this).OwnsKeyboard) Hide();
   ui::UnregisterForm(this);
 }
@@ -324,11 +313,6 @@ void TForm::Color(TColor color) {
   FormOf(*this).Window->color(ui::ColorOf(color));
   FormOf(*this).Window->redraw();
 }
-int TForm::ClientWidth() const { return Width(); }
-int TForm::ClientHeight() const { return Height(); }
-void TForm::ClientWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-void TForm::ClientHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
-
 HWND TForm::Handle() {
   FormWindow* window = FormOf(*this).Window;
   return window->shown() ? static_cast<HWND>(fl_xid(window)) : 0;
@@ -341,13 +325,6 @@ bool TForm::Visible() const {
   FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;
   return window->shown() && window->visible();
 }
-void TForm::Visible(bool visible) {
-  if (visible)
-    Show();
-  else
-    Hide();
-}
-
 void TForm::Show() {
   FormImpl& impl = FormOf(*this);
   FormWindow* window = impl.Window;
@@ -417,14 +394,6 @@ void TForm::Hide() {
   }
   impl.Window->hide();
   if (fl_display) XFlush(fl_display);
-}
-
-void TForm::Close() {
-  bool canClose = true;
-  if (OnCloseQuery && !ui::Guard([this, &canClose] { OnCloseQuery(this, canClose); })) return;
-  if (!canClose) return;
-  Hide();
-  if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
 // ---- TButton

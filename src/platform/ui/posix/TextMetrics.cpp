@@ -30,29 +30,14 @@ class FontCanvas : public TCanvas {
   TFont FFont;
 };
 
-class WindowMeter : public TWindowTextMeter {
- public:
-  WindowMeter(HWND window, const TFont& font) : FWindow(window), FFont(font) {}
-  int OuterWidth() override {
-    TRect rect;
-    return GetWindowRect(FWindow, rect) ? rect.Right - rect.Left : 0;
-  }
-  std::optional<int> TextExtent(const String& text) override {
-    if (!IsWindow(FWindow)) return std::nullopt;
-    return Measure(FFont, text);
-  }
-
- private:
-  HWND FWindow;
-  TFont FFont;
-};
-
 }  // namespace
 
 std::unique_ptr<TWindowTextMeter> OpenWindowTextMeter(HWND window) {
   if (!IsWindow(window)) return nullptr;
   TForm* form = ui::FormOfWindow(window);
-  return std::make_unique<WindowMeter>(window, form ? form->Font() : kDefaultGuiFont);
+  const TFont font = form ? form->Font() : kDefaultGuiFont;
+  return ui::MakeWindowMeter(
+      window, [font](const String& text) -> std::optional<int> { return Measure(font, text); });
 }
 
 std::unique_ptr<TCanvas> CreateFontCanvas(const TFont& font) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <exception>
 
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
@@ -46,26 +45,6 @@ TTimer::~TTimer() {
   ui::DetachComponent(FOwner, this);
 }
 
-void TTimer::Enabled(bool enabled) {
-  if (enabled == FEnabled) return;
-  FEnabled = enabled;
-  if (FEnabled)
-    Arm();
-  else
-    Disarm();
-}
-
-void TTimer::Interval(std::uint32_t milliseconds) {
-  if (milliseconds == FInterval) return;
-  FInterval = milliseconds;
-  if (FEnabled) Arm();
-}
-
-void TTimer::Arm() {
-  if (FInTick) FRearmedInTick = true;
-  ArmQuietly();
-}
-
 void TTimer::ArmQuietly() {
   if (FInterval == 0) {  // a zero interval never ticks
     Disarm();
@@ -85,28 +64,7 @@ void TTimer::Fire(int, void* self) {
   std::uint64_t expirations = 0;
   if (read(timer->FClock, &expirations, sizeof expirations) <= 0) return;
   timer->FArmed = false;
-  if (!timer->FEnabled) return;
-  if (timer->FInTick && !timer->FRearmedInTick) {
-    // Due while its own handler runs a nested loop: waits for a new period.
-    timer->ArmQuietly();
-    return;
-  }
-  std::exception_ptr error;
-  const bool outerInTick = timer->FInTick, outerRearmed = timer->FRearmedInTick;
-  timer->FInTick = true;
-  timer->FRearmedInTick = false;
-  try {
-    if (timer->OnTimer) timer->OnTimer(timer);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  timer->FInTick = outerInTick;
-  timer->FRearmedInTick = outerRearmed;
-  // The next period starts when the handler has ended, unless the handler
-  // started one itself by enabling the timer again.
-  if (timer->FEnabled && !timer->FArmed) timer->ArmQuietly();
-  // The error report comes after the tick, so ticks go on while it is open.
-  if (error) ui::Guard([&] { std::rethrow_exception(error); });
+  timer->Tick();
 }
 
 }  // namespace qv

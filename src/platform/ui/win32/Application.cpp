@@ -249,18 +249,6 @@ HFONT FontHandle(const TCanvasFont& font) {
                     font.Height, font.Bold, font.Underline);
 }
 
-bool Guard(const std::function<void()>& handler) {
-  try {
-    handler();
-    return true;
-  } catch (const std::exception& error) {
-    if (Application) Application->ShowException(error);
-  } catch (...) {
-    if (Application) Application->ShowException(Exception("An unknown error occurred"));
-  }
-  return false;
-}
-
 ::HWND gApplicationWindow = nullptr;
 ::HWND ApplicationWindow() { return gApplicationWindow; }
 
@@ -436,12 +424,6 @@ void TApplication::ProcessMessages() {
   }
   if (FImpl->QuitPosted) FImpl->Terminated = true;
 }
-
-void TApplication::ShowException(const std::exception& error) {
-  MessageBox(0, error.what(), Title, MB_OK | MB_ICONERROR);
-}
-
-void TApplication::CallGuarded(const std::function<void()>& handler) { ui::Guard(handler); }
 
 // ---- window styles, desktop, cursor
 

@@ -3,16 +3,9 @@
 // its gates.
 #include "platform/ui/win32/DialogControls.h"
 
-namespace qv {
+#include "platform/ui/EditAccess.h"
 
-struct EditAccess {
-  static void KeyDown(TCustomEdit& e, std::uint16_t& key, TShiftState s) { e.KeyDown(key, s); }
-  static void KeyPressed(TCustomEdit& e, char& key) { e.KeyPressed(key); }
-  static void Enter(TCustomEdit& e) { e.DoEnter(); }
-  static void Exit(TCustomEdit& e) { e.DoExit(); }
-  static bool PasteAllowed(const TCustomEdit& e) { return e.PasteAllowed(); }
-  static bool CutAllowed(const TCustomEdit& e) { return e.CutAllowed(); }
-};
+namespace qv {
 
 namespace {
 
@@ -186,20 +179,5 @@ void TCustomEdit::PasteFromClipboard() {
 void TCustomEdit::CutToClipboard() {
   if (CutAllowed()) SendMessageA(FImpl->Window, WM_CUT, 0, 0);
 }
-
-void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
-  if (OnKeyDown) OnKeyDown(this, key, shift);
-}
-void TCustomEdit::KeyPressed(char& key) {
-  if (OnKeyPress) OnKeyPress(this, key);
-}
-void TCustomEdit::DoEnter() {
-  if (OnEnter) OnEnter(this);
-}
-void TCustomEdit::DoExit() {
-  if (OnExit) OnExit(this);
-}
-bool TCustomEdit::PasteAllowed() const { return !ReadOnly(); }
-bool TCustomEdit::CutAllowed() const { return !ReadOnly(); }
 
 }  // namespace qv

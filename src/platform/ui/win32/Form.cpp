@@ -209,15 +209,7 @@ namespace ui {
 
 ::HWND FormWindow(TForm* form) { return form ? FormOf(*form).Window : nullptr; }
 
-void AttachComponent(TForm* owner, TObject* component) {
-  if (owner) FormOf(*owner).Components.push_back(component);
-}
-
-void DetachComponent(TForm* owner, TObject* component) {
-  if (!owner) return;
-  auto& list = FormOf(*owner).Components;
-  list.erase(std::remove(list.begin(), list.end(), component), list.end());
-}
+std::vector<TObject*>& ComponentsOf(TForm& form) { return FormOf(form).Components; }
 
 void AttachControl(TForm* owner, TControl* control) {
   // The control's Impl has made its window on the form; the form owns it.
@@ -321,10 +313,7 @@ void TControl::Click() {
 TForm::TForm() : TControl(std::make_unique<FormImpl>(this)) {}
 
 TForm::~TForm() {
-  // Components still alive belong to the form (created with it as owner).
-  auto components = std::move(FormOf(*this).Components);
-  FormOf(*this).Components.clear();
-  for (auto it = components.rbegin(); it != components.rend(); ++it) delete *it;
+  ui::FreeComponents(*this);
   if (ui::LockedWindow() && ui::LockedWindow() == FormOf(*this).Window) LockWindowUpdate(0);
 }
 
@@ -337,24 +326,12 @@ void TForm::Color(TColor color) {
   FormOf(*this).Color = color;
   InvalidateRect(FormOf(*this).Window, nullptr, TRUE);
 }
-int TForm::ClientWidth() const { return Width(); }
-int TForm::ClientHeight() const { return Height(); }
-void TForm::ClientWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-void TForm::ClientHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
-
 HWND TForm::Handle() { return ui::HandleOf(FormOf(*this).Window); }
 
 HWND TForm::TargetWindow() const { return FormOf(*this).Target; }
 void TForm::TargetWindow(HWND window) { FormOf(*this).Target = window; }
 
 bool TForm::Visible() const { return ::IsWindowVisible(FormOf(*this).Window) != FALSE; }
-void TForm::Visible(bool visible) {
-  if (visible)
-    Show();
-  else
-    Hide();
-}
-
 void TForm::Show() {
   FormImpl& impl = FormOf(*this);
   ::HWND window = impl.Window;
@@ -394,14 +371,6 @@ void TForm::Hide() {
   FormImpl& impl = FormOf(*this);
   impl.Visible = false;
   ShowWindow(impl.Window, SW_HIDE);
-}
-
-void TForm::Close() {
-  bool canClose = true;
-  if (OnCloseQuery && !ui::Guard([this, &canClose] { OnCloseQuery(this, canClose); })) return;
-  if (!canClose) return;
-  Hide();
-  if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
 }  // namespace qv

@@ -38,23 +38,6 @@ class FontCanvas : public TCanvas {
   HFONT FFont;
 };
 
-class WindowMeter : public TWindowTextMeter {
- public:
-  WindowMeter(HWND window, HFONT font) : FWindow(window), FFont(font) {}
-  int OuterWidth() override {
-    TRect rect;
-    return GetWindowRect(FWindow, rect) ? rect.Right - rect.Left : 0;
-  }
-  std::optional<int> TextExtent(const String& text) override {
-    if (!IsWindow(FWindow)) return std::nullopt;
-    return Measure(FFont, text);
-  }
-
- private:
-  HWND FWindow;
-  HFONT FFont;
-};
-
 }  // namespace
 
 std::unique_ptr<TWindowTextMeter> OpenWindowTextMeter(HWND window) {
@@ -68,7 +51,7 @@ std::unique_ptr<TWindowTextMeter> OpenWindowTextMeter(HWND window) {
     SendMessageTimeoutA(ui::Native(window), WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 200, &answer);
   HFONT font = form ? ui::FontHandle(form->Font()) : reinterpret_cast<HFONT>(answer);
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  return std::make_unique<WindowMeter>(window, font);
+  return ui::MakeWindowMeter(window, [font](const String& text) { return Measure(font, text); });
 }
 
 std::unique_ptr<TCanvas> CreateFontCanvas(const TFont& font) {

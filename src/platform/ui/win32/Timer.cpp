@@ -1,10 +1,10 @@
 // The timer on Win32: a thread timer (SetTimer without a window, so a
 // hosted show makes no window of its own for it). The timer's clock member
 // holds the system's timer id. The system's timers repeat; each period is
-// started afresh here, after the tick's handler, as the form library does.
+// started afresh after the tick's handler (the shared TimerPeriods.cpp), as the
+// form library does.
 #include "platform/ui/win32/Win32Internals.h"
 
-#include <exception>
 #include <map>
 
 namespace qv {
@@ -34,26 +34,6 @@ TTimer::~TTimer() {
   ui::DetachComponent(FOwner, this);
 }
 
-void TTimer::Enabled(bool enabled) {
-  if (enabled == FEnabled) return;
-  FEnabled = enabled;
-  if (FEnabled)
-    Arm();
-  else
-    Disarm();
-}
-
-void TTimer::Interval(std::uint32_t milliseconds) {
-  if (milliseconds == FInterval) return;
-  FInterval = milliseconds;
-  if (FEnabled) Arm();
-}
-
-void TTimer::Arm() {
-  if (FInTick) FRearmedInTick = true;
-  ArmQuietly();
-}
-
 void TTimer::ArmQuietly() {
   if (FInterval == 0) {  // a zero interval never ticks
     Disarm();
@@ -81,28 +61,7 @@ void TTimer::Disarm() {
 void TTimer::Fire(int, void* self) {
   auto* timer = static_cast<TTimer*>(self);
   timer->Disarm();  // one period: the system's timer would repeat
-  if (!timer->FEnabled) return;
-  if (timer->FInTick && !timer->FRearmedInTick) {
-    // Due while its own handler runs a nested loop: waits for a new period.
-    timer->ArmQuietly();
-    return;
-  }
-  std::exception_ptr error;
-  const bool outerInTick = timer->FInTick, outerRearmed = timer->FRearmedInTick;
-  timer->FInTick = true;
-  timer->FRearmedInTick = false;
-  try {
-    if (timer->OnTimer) timer->OnTimer(timer);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  timer->FInTick = outerInTick;
-  timer->FRearmedInTick = outerRearmed;
-  // The next period starts when the handler has ended, unless the handler
-  // started one itself by enabling the timer again.
-  if (timer->FEnabled && !timer->FArmed) timer->ArmQuietly();
-  // The error report comes after the tick, so ticks go on while it is open.
-  if (error) ui::Guard([&] { std::rethrow_exception(error); });
+  timer->Tick();
 }
 
 }  // namespace qv

@@ -89,10 +89,6 @@ inline ::HWND const kHwndTop = nullptr;
 inline ::HWND const kHwndTopmost = reinterpret_cast<::HWND>(std::intptr_t{-1});
 inline ::HWND const kHwndNoTopmost = reinterpret_cast<::HWND>(std::intptr_t{-2});
 
-// Runs a handler; an escaping error goes to the application's error report.
-// False when one escaped.
-bool Guard(const std::function<void()>& handler);
-
 // The form's window (created with the form, hidden until shown).
 ::HWND FormWindow(TForm* form);
 // The control whose window this is (a child of one of the program's forms
