@@ -219,6 +219,7 @@ heif_error ToRgb(Dav1dPicture& pic, heif_image** out) {
 
 heif_error Decode(void* self, heif_image** out) {
   auto* decoder = static_cast<TDecoder*>(self);
+  if (decoder->data.empty()) return Error("no AV1 data");
   Dav1dSettings settings;
   dav1d_default_settings(&settings);
   settings.n_threads = 2;        // tile and filter threads; the resample waits anyway
