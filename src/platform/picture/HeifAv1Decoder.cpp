@@ -219,6 +219,7 @@ heif_error ToRgb(Dav1dPicture& pic, heif_image** out) {
 
 heif_error Decode(void* self, heif_image** out) {
   auto* decoder = static_cast<TDecoder*>(self);
+  if (decoder->data.empty()) return Error("no AV1 data");
   Dav1dSettings settings;
   dav1d_default_settings(&settings);
   settings.n_threads = 2;        // tile and filter threads; the resample waits anyway
@@ -294,12 +295,13 @@ heif_image* DecodeAv1ToRgbPlanes(const heif_image_handle* handle,
   // container's colours reach it here; one such decode at a time.
   std::lock_guard<std::mutex> lock(gContainerMutex);
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
+  const bool stated = heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok;
+  if (stated && nclx)
     gContainer = {true, static_cast<int>(nclx->matrix_coefficients), nclx->full_range_flag != 0};
-    heif_nclx_color_profile_free(nclx);
-  } else {
+  else
     gContainer = {};
-  }
+  // Freed whatever the answer: a profile libheif rejects comes allocated too.
+  if (nclx) heif_nclx_color_profile_free(nclx);
   // The picture's size, either way round, with the padding of coded frames.
   const std::uint64_t side = static_cast<std::uint64_t>(std::max(
                                  heif_image_handle_get_width(handle),
