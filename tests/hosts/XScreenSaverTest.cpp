@@ -356,10 +356,12 @@ TEST_F(XScreenSaverTest, OneCopyPerMonitorEachFillingItsMonitor) {
 class SpannedShowTest : public XScreenSaverTest {
  protected:
   static constexpr int kHeight = 480;
-  // Speed 501: a step every 500 ms, the tick within which the monitors
+  // A step every 500 ms (Speed 501), the tick within which the monitors
   // must change their photo together; each copy prepares the new photo
-  // itself, which on a busy machine takes a few hundred ms.
-  static constexpr std::int64_t kStepMs = 500;
+  // itself, which on a busy machine takes a few hundred ms. The sanitizer
+  // build prepares several times slower, so there the tick is the slowest
+  // the settings allow, a second (Speed 1).
+  const std::int64_t kStepMs = TimeoutScale() > 1 ? 1000 : 500;
   static constexpr std::int64_t kPeriodMs = 60'000;
 
   // Starts the daemon with the change of photo lead ms from now; returns
@@ -368,7 +370,9 @@ class SpannedShowTest : public XScreenSaverTest {
     changeAt = NowMs() + lead;
     offset = ((kPeriodMs - changeAt % kPeriodMs) % kPeriodMs);
     StartDaemon(widths, kHeight, pictures,
-                {{"UpdateFrequency", "1"}, {"DisplayInSequence", "True"}, {"Speed", "501"}},
+                {{"UpdateFrequency", "1"},
+                 {"DisplayInSequence", "True"},
+                 {"Speed", std::to_string(1001 - kStepMs)}},
                 {{"QV_CLOCK_OFFSET_MS", std::to_string(offset)}});
     return Activate(widths.size());
   }
