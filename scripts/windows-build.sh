@@ -83,4 +83,9 @@ if [ ! -f "$prefix/system.reg" ]; then
 fi
 echo "== tests under Wine ($test_dir)"
 ctest --test-dir "$test_dir" --output-on-failure -j"$jobs" --timeout 600
+if [ "$test_dir" != build-win32 ]; then
+  # What ships is the 32-bit build: its imports are read on this machine.
+  echo "== the 32-bit program's imports"
+  ctest --test-dir build-win32 --output-on-failure -R imports_system_dlls_only
+fi
 echo "== Windows tests passed"
