@@ -1,6 +1,7 @@
 // The parts of the process facilities that are the same on every system:
-// the pseudo-random generator, the command line, and the choice of the
-// system folder (the installed one, or a test's).
+// the pseudo-random generator, the command line, the wall clock's test
+// offset, and the choice of the system folder (the installed one, or a test's).
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -8,6 +9,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/SystemFolders.h"
 #include "platform/core/System.h"
+#include "platform/core/SystemClock.h"
 
 namespace qv {
 
@@ -87,6 +89,19 @@ String SystemFolder() {
 void SetSystemFolderForTesting(const String& folder) {
   std::lock_guard<std::mutex> guard(systemFolderLock);
   SystemFolderOverride() = folder;
+}
+
+std::int64_t WallClockMs() {
+  // Read once: the offset is fixed for the process's life.
+  static const std::int64_t offset = [] {
+    const char* text = std::getenv("QV_CLOCK_OFFSET_MS");
+    if (!text || !*text || !RunningFromBuildTree()) return std::int64_t{0};
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    return errno == 0 && end && *end == '\0' ? static_cast<std::int64_t>(value) : std::int64_t{0};
+  }();
+  return SystemWallClockMs() + offset;
 }
 
 }  // namespace qv

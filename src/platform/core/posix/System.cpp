@@ -1,4 +1,5 @@
 #include "platform/core/System.h"
+#include "platform/core/SystemClock.h"
 
 #include <dlfcn.h>
 #include <time.h>
@@ -32,19 +33,10 @@ std::uint32_t GetTickCount() {
   return static_cast<std::uint32_t>(MonotonicNanoseconds() / 1000000ull);
 }
 
-std::int64_t WallClockMs() {
-  // Read once: the offset is fixed for the process's life.
-  static const std::int64_t offset = [] {
-    const char* text = std::getenv("QV_CLOCK_OFFSET_MS");
-    if (!text || !*text || !RunningFromBuildTree()) return std::int64_t{0};
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    return errno == 0 && end && *end == '\0' ? static_cast<std::int64_t>(value) : std::int64_t{0};
-  }();
+std::int64_t SystemWallClockMs() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + offset;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 std::uint64_t QueryPerformanceCounter() { return MonotonicNanoseconds(); }

@@ -1,4 +1,5 @@
 #include "platform/core/System.h"
+#include "platform/core/SystemClock.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,21 +13,12 @@ namespace qv {
 
 std::uint32_t GetTickCount() { return ::GetTickCount(); }
 
-std::int64_t WallClockMs() {
-  // Read once: the offset is fixed for the process's life.
-  static const std::int64_t offset = [] {
-    const char* text = std::getenv("QV_CLOCK_OFFSET_MS");
-    if (!text || !*text || !RunningFromBuildTree()) return std::int64_t{0};
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    return errno == 0 && end && *end == '\0' ? static_cast<std::int64_t>(value) : std::int64_t{0};
-  }();
+std::int64_t SystemWallClockMs() {
   // 100-ns intervals since 1601; the epoch is 11644473600 s later.
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
   const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
-  return static_cast<std::int64_t>(ticks / 10000) - 11644473600000LL + offset;
+  return static_cast<std::int64_t>(ticks / 10000) - 11644473600000LL;
 }
 
 // In nanoseconds, as on every system: the counter's own unit varies.
