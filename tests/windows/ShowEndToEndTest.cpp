@@ -6,6 +6,7 @@
 // ones the Linux show tests use.
 #include <gtest/gtest.h>
 
+#include "ScreenSaverProcess.h"
 #include "WinTestSupport.h"
 
 #include <shlobj.h>
@@ -29,8 +30,10 @@ using qv::test::MaxDifference;
 using qv::test::Screenshot;
 using qv::test::Stretch;
 using qv::test::TestPicture;
+using qv::wintest::PressKey;
+using qv::wintest::ScreenSaverProcess;
+using qv::wintest::WaitUntil;
 
-constexpr const char* kScreenSaver = QV_TEST_SCR;
 constexpr const char* kSettingsKey = "HKCU\\Software\\Quindle\\Vorlune Screen Saver";
 constexpr int kSlowestSpeed = 1;  // one tick a second
 constexpr int kSlowSpeed = 801;   // a tick every 200 ms
@@ -39,16 +42,6 @@ const std::map<std::string, std::string> kPlainSettings = {{"ShowQuindleInfo", "
                                                            {"UpdateFrequency", "0"},
                                                            {"StretchMode", "0"},
                                                            {"Speed", "1"}};
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
-               std::chrono::milliseconds step = 20ms) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(step);
-  }
-}
 
 // Pixels of a screen area (or of a window's DC), R G B, rows top-down.
 Screenshot Capture(HDC source, int x, int y, int width, int height) {
@@ -90,69 +83,6 @@ Screenshot CaptureScreen(int x, int y, int width, int height) {
   ReleaseDC(nullptr, screen);
   return shot;
 }
-
-// A key pressed and released as the keyboard would.
-void PressKey(WORD key) {
-  INPUT input[2]{};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof(INPUT));
-}
-
-struct WindowSearch {
-  DWORD Pid;
-  HWND Found;
-};
-// A named function with the system's calling convention (a lambda has the
-// compiler's, which differs on 32-bit Windows).
-BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<WindowSearch*>(data);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (pid == search->Pid && IsWindowVisible(window)) {
-    search->Found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A started copy of the screen saver; ended by the destructor if need be.
-class ScreenSaverProcess {
- public:
-  explicit ScreenSaverProcess(const std::string& arguments) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string commandLine = "\"" + std::string(kScreenSaver) + "\" " + arguments;
-    if (!CreateProcessA(kScreenSaver, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &FInfo))
-      throw std::runtime_error("cannot start " + commandLine);
-  }
-  ~ScreenSaverProcess() {
-    if (Running()) TerminateProcess(FInfo.hProcess, 9);
-    WaitForSingleObject(FInfo.hProcess, 10000);
-    CloseHandle(FInfo.hProcess);
-    CloseHandle(FInfo.hThread);
-  }
-  bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
-  // The exit code once the process has ended within the timeout.
-  std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const {
-    if (WaitForSingleObject(FInfo.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
-      return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(FInfo.hProcess, &code);
-    return code;
-  }
-  // The process's visible top-level window, or nullptr.
-  HWND VisibleWindow() const {
-    WindowSearch search{FInfo.dwProcessId, nullptr};
-    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-  }
-
- private:
-  PROCESS_INFORMATION FInfo{};
-};
 
 std::string LocalAppDataFolder() {
   char path[MAX_PATH] = {};

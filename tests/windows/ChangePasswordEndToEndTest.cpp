@@ -1,0 +1,237 @@
+// quorlune.scr /a under Wine, as the display settings start it to change
+// the screen-saver password: the system's MPR.DLL is called with the host's
+// window (Wine's takes the call and shows nothing); every failure ends in
+// the error box, owned by the window of "/a:<window>", which waits for the
+// user; the process always ends with exit code 0. The arguments the library
+// receives are checked with stand-in libraries in win_app_tests.
+#include <gtest/gtest.h>
+
+#include "ScreenSaverProcess.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv::wintest::PressKey;
+using qv::wintest::ScreenSaverProcess;
+using qv::wintest::WaitUntil;
+
+constexpr const char* kBoxCaption = "Shufflane Screen Saver";
+constexpr int kBoxTextId = 0xFFFF;   // the message's static in the system's box
+constexpr int kBoxIconId = 0x0440;   // and its icon's
+
+// The test's own window, standing for the display settings' dialog.
+class HostWindow {
+ public:
+  HostWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QvTestPasswordHost";
+    RegisterClassA(&windowClass);
+    FWindow = CreateWindowExA(0, windowClass.lpszClassName, "password host",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr,
+                              nullptr, windowClass.hInstance, nullptr);
+  }
+  ~HostWindow() { DestroyWindow(FWindow); }
+  HWND Handle() const { return FWindow; }
+  std::string Number() const { return std::to_string(reinterpret_cast<std::uintptr_t>(FWindow)); }
+
+ private:
+  HWND FWindow;
+};
+
+// The box disables its owner, which waits for this thread's messages.
+void Pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}
+
+std::string WindowText(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The texts of the box's visible push buttons.
+BOOL CALLBACK CollectButton(HWND child, LPARAM data) {
+  char className[32] = {};
+  GetClassNameA(child, className, sizeof className);
+  const LONG style = GetWindowLongA(child, GWL_STYLE);
+  if (std::string(className) == "Button" && IsWindowVisible(child) &&
+      (style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON)
+    reinterpret_cast<std::vector<std::string>*>(data)->push_back(WindowText(child));
+  return TRUE;
+}
+
+// 32-bit pixels of a top-down device-independent bitmap.
+class PixelArea {
+ public:
+  PixelArea(int width, int height) : FWidth(width), FHeight(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    FDc = CreateCompatibleDC(nullptr);
+    FBitmap = CreateDIBSection(FDc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits),
+                               nullptr, 0);
+    FOld = SelectObject(FDc, FBitmap);
+  }
+  ~PixelArea() {
+    SelectObject(FDc, FOld);
+    DeleteObject(FBitmap);
+    DeleteDC(FDc);
+  }
+  HDC Dc() const { return FDc; }
+  std::uint32_t At(int x, int y) const {
+    GdiFlush();
+    return FBits[static_cast<std::size_t>(y) * FWidth + x] & 0xFFFFFF;
+  }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+ private:
+  int FWidth, FHeight;
+  HDC FDc;
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+  std::uint32_t* FBits = nullptr;
+};
+
+// The box's icon, read from the screen, is the system's stop icon as this
+// program draws it on the same background. (Icon handles are the process's
+// own under Wine, so the pixels are compared.)
+bool ShowsTheStopIcon(HWND icon) {
+  RECT rect;
+  if (!icon || !IsWindowVisible(icon) || !GetWindowRect(icon, &rect)) return false;
+  const int size = GetSystemMetrics(SM_CXICON);
+  PixelArea shown(size, size), expected(size, size);
+  HDC screen = GetDC(nullptr);
+  BitBlt(shown.Dc(), 0, 0, size, size, screen, rect.left, rect.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  const std::uint32_t background = shown.At(0, 0);
+  HBRUSH brush = CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF));
+  RECT all{0, 0, size, size};
+  FillRect(expected.Dc(), &all, brush);
+  DeleteObject(brush);
+  DrawIconEx(expected.Dc(), 0, 0, LoadIconA(nullptr, IDI_HAND), size, size, 0, nullptr, DI_NORMAL);
+  int different = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (shown.At(x, y) != expected.At(x, y)) ++different;
+  return different == 0;
+}
+
+std::string SystemFolder() {
+  char folder[MAX_PATH] = {};
+  GetSystemDirectoryA(folder, sizeof folder);
+  return std::string(folder) + "\\";
+}
+
+// Wine's load order for one DLL of quorlune.scr, set in Wine's own registry
+// key for that program while the object lives ("" = not loaded at all).
+class WineDllOverride {
+ public:
+  WineDllOverride(const char* dll, const char* loadOrder) : FDll(dll) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &FKey, nullptr);
+    RegSetValueExA(FKey, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>(loadOrder),
+                   static_cast<DWORD>(strlen(loadOrder) + 1));
+  }
+  ~WineDllOverride() {
+    RegDeleteValueA(FKey, FDll);
+    RegCloseKey(FKey);
+  }
+
+ private:
+  static constexpr const char* kKey = "Software\\Wine\\AppDefaults\\quorlune.scr\\DllOverrides";
+  const char* FDll;
+  HKEY FKey = nullptr;
+};
+
+struct ChangeCase {
+  const char* name;
+  std::string (*arguments)(const HostWindow& host);
+  std::string (*message)();  // nullptr: no box, the system's routine runs
+  bool ownedByHost;
+  const char* disabledDll = nullptr;  // one Wine is told not to load
+};
+
+class WinChangePassword : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(WinChangePassword, EndsWithExitCodeZero) {
+  const ChangeCase& c = GetParam();
+  HostWindow host;
+  ASSERT_NE(host.Handle(), nullptr);
+  Pump();
+  std::optional<WineDllOverride> disabled;
+  if (c.disabledDll) disabled.emplace(c.disabledDll, "");
+  ScreenSaverProcess change(c.arguments(host));
+
+  if (!c.message) {
+    // Wine's MPR.DLL takes the call and shows nothing; the program makes no
+    // window of its own and ends.
+    std::optional<DWORD> code;
+    ASSERT_TRUE(WaitUntil([&] { Pump(); return (code = change.WaitForExit(0ms)).has_value(); }, 30s));
+    EXPECT_EQ(code, std::optional<DWORD>(0));
+    return;
+  }
+
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { Pump(); return (box = change.VisibleWindow()) != nullptr; }, 30s))
+      << "no box";
+  EXPECT_EQ(WindowText(box), kBoxCaption);
+  char text[512] = {};
+  GetDlgItemTextA(box, kBoxTextId, text, sizeof text);
+  EXPECT_EQ(std::string(text), c.message());
+  // Polled: the box may be found before it has been painted.
+  EXPECT_TRUE(WaitUntil([&] { Pump(); return ShowsTheStopIcon(GetDlgItem(box, kBoxIconId)); }, 5s));
+  std::vector<std::string> buttons;
+  EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
+  EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(GetWindow(box, GW_OWNER), c.ownedByHost ? host.Handle() : nullptr);
+  if (c.ownedByHost) {
+    EXPECT_FALSE(IsWindowEnabled(host.Handle())) << "the box is modal to its owner";
+  }
+
+  // The box waits for the user; the process goes on only after it.
+  Pump();
+  EXPECT_TRUE(change.Running());
+  SetForegroundWindow(box);
+  PressKey(VK_RETURN);
+  std::optional<DWORD> code;
+  EXPECT_TRUE(WaitUntil([&] { Pump(); return (code = change.WaitForExit(0ms)).has_value(); }, 30s));
+  EXPECT_EQ(code, std::optional<DWORD>(0));
+  EXPECT_TRUE(IsWindowEnabled(host.Handle()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WinChangePassword,
+    testing::Values(
+        ChangeCase{"HandleGivenCallsTheSystem",
+                   [](const HostWindow& host) { return "/a " + host.Number(); }, nullptr, false},
+        ChangeCase{"NoSecondArgument", [](const HostWindow&) { return std::string("/a"); },
+                   [] { return std::string("'' is not a valid integer value"); }, false},
+        ChangeCase{"ColonFormOwnsTheBoxButGivesNoHandle",
+                   [](const HostWindow& host) { return "/a:" + host.Number(); },
+                   [] { return std::string("'' is not a valid integer value"); }, true},
+        ChangeCase{"HandleNotANumber", [](const HostWindow&) { return std::string("/a 12x"); },
+                   [] { return std::string("'12x' is not a valid integer value"); }, false},
+        // Wine told not to load its MPR.DLL: as on a system without one.
+        ChangeCase{"SystemLibraryMissing",
+                   [](const HostWindow& host) { return "/a:" + host.Number() + " " + host.Number(); },
+                   [] {
+                     return "Could not load library " + SystemFolder() +
+                            "MPR.DLL -  The password cannot be changed";
+                   },
+                   true, "mpr"}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+}  // namespace

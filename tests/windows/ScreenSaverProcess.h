@@ -1,0 +1,39 @@
+// quorlune.scr started as Windows' screen-saver host starts it, and the
+// small waits and key presses the end-to-end tests under Wine share.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qv::wintest {
+
+// Polls a condition until it holds or the timeout has passed.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step = std::chrono::milliseconds(20));
+
+// A key pressed and released as the keyboard would.
+void PressKey(WORD key);
+
+// A started copy of the screen saver (QV_TEST_SCR); ended by the destructor
+// if need be.
+class ScreenSaverProcess {
+ public:
+  explicit ScreenSaverProcess(const std::string& arguments);
+  ~ScreenSaverProcess();
+  ScreenSaverProcess(const ScreenSaverProcess&) = delete;
+  ScreenSaverProcess& operator=(const ScreenSaverProcess&) = delete;
+
+  bool Running() const;
+  // The exit code once the process has ended within the timeout.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const;
+  // The process's visible top-level window, or nullptr.
+  HWND VisibleWindow() const;
+
+ private:
+  PROCESS_INFORMATION FInfo{};
+};
+
+}  // namespace qv::wintest
