@@ -6,6 +6,7 @@
 // receives are checked with stand-in libraries in win_app_tests.
 #include <gtest/gtest.h>
 
+#include "ScreenCapture.h"
 #include "ScreenSaverProcess.h"
 
 #include <chrono>
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qv::wintest::Capture;
+using qv::wintest::CaptureScreen;
 using qv::wintest::PressKey;
 using qv::wintest::ScreenSaverProcess;
 using qv::wintest::WaitUntil;
@@ -70,42 +73,6 @@ BOOL CALLBACK CollectButton(HWND child, LPARAM data) {
   return TRUE;
 }
 
-// 32-bit pixels of a top-down device-independent bitmap.
-class PixelArea {
- public:
-  PixelArea(int width, int height) : FWidth(width), FHeight(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    FDc = CreateCompatibleDC(nullptr);
-    FBitmap = CreateDIBSection(FDc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits),
-                               nullptr, 0);
-    FOld = SelectObject(FDc, FBitmap);
-  }
-  ~PixelArea() {
-    SelectObject(FDc, FOld);
-    DeleteObject(FBitmap);
-    DeleteDC(FDc);
-  }
-  HDC Dc() const { return FDc; }
-  std::uint32_t At(int x, int y) const {
-    GdiFlush();
-    return FBits[static_cast<std::size_t>(y) * FWidth + x] & 0xFFFFFF;
-  }
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
-
- private:
-  int FWidth, FHeight;
-  HDC FDc;
-  HBITMAP FBitmap;
-  HGDIOBJ FOld;
-  std::uint32_t* FBits = nullptr;
-};
-
 // The box's icon, read from the screen, is the system's stop icon as this
 // program draws it on the same background. (Icon handles are the process's
 // own under Wine, so the pixels are compared.)
@@ -113,21 +80,23 @@ bool ShowsTheStopIcon(HWND icon) {
   RECT rect;
   if (!icon || !IsWindowVisible(icon) || !GetWindowRect(icon, &rect)) return false;
   const int size = GetSystemMetrics(SM_CXICON);
-  PixelArea shown(size, size), expected(size, size);
+  const qv::test::Screenshot shown = CaptureScreen(rect.left, rect.top, size, size);
+  const auto background = shown.Pixel(0, 0);
   HDC screen = GetDC(nullptr);
-  BitBlt(shown.Dc(), 0, 0, size, size, screen, rect.left, rect.top, SRCCOPY);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
   ReleaseDC(nullptr, screen);
-  const std::uint32_t background = shown.At(0, 0);
-  HBRUSH brush = CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF));
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH brush = CreateSolidBrush(RGB(background[0], background[1], background[2]));
   RECT all{0, 0, size, size};
-  FillRect(expected.Dc(), &all, brush);
+  FillRect(memory, &all, brush);
   DeleteObject(brush);
-  DrawIconEx(expected.Dc(), 0, 0, LoadIconA(nullptr, IDI_HAND), size, size, 0, nullptr, DI_NORMAL);
-  int different = 0;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      if (shown.At(x, y) != expected.At(x, y)) ++different;
-  return different == 0;
+  DrawIconEx(memory, 0, 0, LoadIconA(nullptr, IDI_HAND), size, size, 0, nullptr, DI_NORMAL);
+  const qv::test::Screenshot expected = Capture(memory, 0, 0, size, size);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return shown.Pixels == expected.Pixels;
 }
 
 std::string SystemFolder() {
