@@ -79,38 +79,14 @@ struct ComboImpl : TControl::Impl {
   void DrawItem(const DRAWITEMSTRUCT& item) {
     TComboBox& combo = Combo();
     const int index = static_cast<int>(item.itemID);
-    const bool enabled = IsWindowEnabled(Window);
-    TOwnerDrawState state = 0;
-    if (item.itemState & ODS_SELECTED) state |= odSelected;
-    if (item.itemState & ODS_FOCUS) state |= odFocused;
-    if (item.itemState & ODS_COMBOBOXEDIT) state |= odComboBoxEdit;
-    if ((item.itemState & ODS_DISABLED) || !enabled) state |= odDisabled;
-    const bool selected = state & odSelected;
-    ui::OffscreenPaint paint(item.hDC, item.rcItem);
-    Canvas.SetTarget(paint.Target());
-    Canvas.Font = TCanvasFont{Font.Name, Font.Height, clWindowText, Font.Bold, false};
-    Canvas.BrushColor = selected ? clHighlight : (enabled ? clWindow : clBtnFace);
-    Canvas.Font.Color = selected ? clHighlightText : clWindowText;
-    const TRect rect{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    const TOwnerDrawState state = ui::OwnerDrawState(item);
+    std::function<void(const TRect&)> ownerDraw;
+    if (Style == TComboBoxStyle::csOwnerDrawFixed && combo.OnDrawItem)
+      ownerDraw = [&](const TRect& rect) { combo.OnDrawItem(&combo, index, rect, state); };
     const bool hasEntry = index >= 0 && index < static_cast<int>(Items.size());
-    if (Style == TComboBoxStyle::csOwnerDrawFixed && combo.OnDrawItem) {
-      if (hasEntry) {
-        ui::Guard([&] { combo.OnDrawItem(&combo, index, rect, state); });
-      } else {
-        ui::Guard([&] { Canvas.FillRect(rect); });
-      }
-    } else {
-      ui::Guard([&] {
-        if (state & odDisabled) Canvas.Font.Color = clGrayText;
-        Canvas.FillRect(rect);
-        const String text = hasEntry ? Items[static_cast<size_t>(index)] : String();
-        Canvas.TextOut(rect.Left + 2,
-                       rect.Top + (rect.Bottom - rect.Top - Canvas.TextHeight(text)) / 2, text);
-      });
-    }
-    if (state & odFocused) ui::Guard([&] { Canvas.DrawFocusRect(rect); });
-    Canvas.SetTarget(nullptr);
-    paint.Present();
+    ui::PaintOwnerDrawnEntry(item, Canvas, Font, IsWindowEnabled(Window) ? clWindow : clBtnFace,
+                             state, hasEntry ? &Items[static_cast<size_t>(index)] : nullptr,
+                             ownerDraw);
   }
 
   void Sync(int selected) {

@@ -2,6 +2,7 @@
 // composition of a control's paint, and the dialog controls' shared helpers.
 // Include after Win32Internals.h.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "platform/ui/CanvasTarget.h"
@@ -38,6 +39,20 @@ class OffscreenPaint {
   HBITMAP FBitmap = nullptr;
   HGDIOBJ FOld = nullptr;
 };
+
+// The form library's state of an owner-drawn entry the system asks for; a
+// control the system shows disabled draws all its entries disabled.
+TOwnerDrawState OwnerDrawState(const DRAWITEMSTRUCT& item);
+
+// Paints one entry of an owner-drawn list or drop-down list off screen: the
+// canvas gets the control's font and the entry's colours (the highlight
+// when selected, else background), then ownerDraw (the program's
+// OnDrawItem; empty: the standard style's text, grey when disabled) and the
+// focus. text is the entry's, nullptr where there is none (the closed field
+// of an empty drop-down), which ownerDraw is not asked to draw.
+void PaintOwnerDrawnEntry(const DRAWITEMSTRUCT& item, TCanvas& canvas, const TFont& font,
+                          TColor background, TOwnerDrawState state, const String* text,
+                          const std::function<void(const TRect&)>& ownerDraw);
 
 // The system's colour (GetSysColor) for a resolved form-library colour.
 COLORREF ColorRef(TColor color);

@@ -65,38 +65,17 @@ struct ListImpl : TControl::Impl {
   void DrawItem(const DRAWITEMSTRUCT& item) {
     TCustomListBox& list = List();
     const int index = static_cast<int>(item.itemID);
-    RECT client{};
-    GetClientRect(Window, &client);
     if (index < 0 || index >= static_cast<int>(Items.size())) {
       // An empty list draws only its focus.
       if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
       return;
     }
-    ui::OffscreenPaint paint(item.hDC, item.rcItem);
-    Canvas.SetTarget(paint.Target());
-    TOwnerDrawState state = 0;
-    if (item.itemState & ODS_SELECTED) state |= odSelected;
-    if (item.itemState & ODS_FOCUS) state |= odFocused;
-    if ((item.itemState & ODS_DISABLED) || !IsWindowEnabled(Window)) state |= odDisabled;
-    const bool selected = state & odSelected;
-    Canvas.Font = TCanvasFont{Font.Name, Font.Height, clWindowText, Font.Bold, false};
-    Canvas.BrushColor = selected ? clHighlight : list.Color;
-    Canvas.Font.Color = selected ? clHighlightText : clWindowText;
-    const TRect rect{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-    if (Style == TListBoxStyle::lbOwnerDrawFixed && list.OnDrawItem) {
-      ui::Guard([&] { list.OnDrawItem(&list, index, rect, state); });
-    } else {
-      ui::Guard([&] {
-        if (state & odDisabled) Canvas.Font.Color = clGrayText;
-        Canvas.FillRect(rect);
-        const String& text = Items[static_cast<size_t>(index)];
-        Canvas.TextOut(rect.Left + 2,
-                       rect.Top + (rect.Bottom - rect.Top - Canvas.TextHeight(text)) / 2, text);
-      });
-    }
-    if (state & odFocused) ui::Guard([&] { Canvas.DrawFocusRect(rect); });
-    Canvas.SetTarget(nullptr);
-    paint.Present();
+    const TOwnerDrawState state = ui::OwnerDrawState(item);
+    std::function<void(const TRect&)> ownerDraw;
+    if (Style == TListBoxStyle::lbOwnerDrawFixed && list.OnDrawItem)
+      ownerDraw = [&](const TRect& rect) { list.OnDrawItem(&list, index, rect, state); };
+    ui::PaintOwnerDrawnEntry(item, Canvas, Font, list.Color, state,
+                             &Items[static_cast<size_t>(index)], ownerDraw);
   }
 
   // The system's list holds the same entries (for its count, keys and
