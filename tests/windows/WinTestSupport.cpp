@@ -92,13 +92,41 @@ std::string TestProgramFolder() {
 }
 
 TCommandResult RunCommand(const std::string& commandLine) {
+  // Started directly rather than through the command interpreter: Wine's
+  // cmd now and then failed to find reg.exe in a fresh prefix.
   TCommandResult result;
-  FILE* pipe = _popen(commandLine.c_str(), "rb");
-  if (!pipe) return result;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  ::HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;
+  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+  const DWORD startError = GetLastError();
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    result.Output = "cannot start '" + commandLine + "': error " + std::to_string(startError);
+    return result;
+  }
   char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Output.append(buffer, n);
-  result.ExitCode = _pclose(pipe);
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    result.Output.append(buffer, got);
+  CloseHandle(readEnd);
+  WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  result.ExitCode = static_cast<int>(code);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
   return result;
 }
 

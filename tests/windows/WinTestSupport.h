@@ -48,7 +48,8 @@ class TChildProcess {
 // The folder of the running test program, with a trailing backslash.
 std::string TestProgramFolder();
 
-// What a command prints on its standard output, and its exit code.
+// What a program of the system (reg) prints, on either stream, and its exit
+// code. The command line is the program's name and its arguments.
 struct TCommandResult {
   int ExitCode = -1;
   std::string Output;
