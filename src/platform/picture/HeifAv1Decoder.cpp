@@ -39,7 +39,12 @@ struct TContainerColours {
   int matrix = 0;
   bool fullRange = true;
   unsigned frameLimit = 0;  // pixels a coded frame may have (dav1d's check)
+  bool large = false;       // worth a second decoding thread
 };
+
+// Pictures from this size on are decoded by two threads; below it, starting
+// and ending the threads costs more than they save.
+constexpr std::uint64_t kThreadedPixels = 1 << 20;
 std::mutex gContainerMutex;
 TContainerColours gContainer;  // guarded by gContainerMutex
 
@@ -222,7 +227,8 @@ heif_error Decode(void* self, heif_image** out) {
   if (decoder->data.empty()) return Error("no AV1 data");
   Dav1dSettings settings;
   dav1d_default_settings(&settings);
-  settings.n_threads = 2;        // tile and filter threads; the resample waits anyway
+  // Tile and filter threads; the resample waits anyway.
+  settings.n_threads = gContainer.large ? 2 : 1;
   settings.max_frame_delay = 1;  // no frame threads: one frame's memory
   settings.all_layers = 0;
   // A frame larger than the picture it belongs to is damage, refused
@@ -307,6 +313,9 @@ heif_image* DecodeAv1ToRgbPlanes(const heif_image_handle* handle,
                                  heif_image_handle_get_width(handle),
                                  heif_image_handle_get_height(handle))) + 1024;
   gContainer.frameLimit = static_cast<unsigned>(std::min<std::uint64_t>(side * side, 0xFFFFFFFFu));
+  gContainer.large = static_cast<std::uint64_t>(heif_image_handle_get_width(handle)) *
+                         static_cast<std::uint64_t>(heif_image_handle_get_height(handle)) >=
+                     kThreadedPixels;
   const char* previous = options->decoder_id;
   options->decoder_id = kName;
   heif_image* image = nullptr;
