@@ -10,14 +10,6 @@
 namespace qvgen {
 namespace {
 
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 int MaskShift(std::uint32_t m) {
   int s = 0;
   while (m && !((m >> s) & 1)) ++s;

@@ -9,14 +9,6 @@
 namespace qvgen {
 namespace {
 
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 Bytes IconBitmap(const RgbImage& image) {
   Bytes b;
   Put32(b, 40);

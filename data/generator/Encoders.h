@@ -12,6 +12,15 @@ namespace qvgen {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Little-endian fields appended, as Windows' file formats store them.
+inline void Put16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
 // An optional alpha plane: width * height values, 255 = opaque.
 using AlphaPlane = std::vector<std::uint8_t>;
 
