@@ -42,9 +42,6 @@ struct TContainerColours {
   bool large = false;       // worth a second decoding thread
 };
 
-// Pictures from this size on are decoded by two threads; below it, starting
-// and ending the threads costs more than they save.
-constexpr std::uint64_t kThreadedPixels = 1 << 20;
 std::mutex gContainerMutex;
 TContainerColours gContainer;  // guarded by gContainerMutex
 
@@ -315,7 +312,7 @@ heif_image* DecodeAv1ToRgbPlanes(const heif_image_handle* handle,
   gContainer.frameLimit = static_cast<unsigned>(std::min<std::uint64_t>(side * side, 0xFFFFFFFFu));
   gContainer.large = static_cast<std::uint64_t>(heif_image_handle_get_width(handle)) *
                          static_cast<std::uint64_t>(heif_image_handle_get_height(handle)) >=
-                     kThreadedPixels;
+                     kThreadedDecodePixels;
   const char* previous = options->decoder_id;
   options->decoder_id = kName;
   heif_image* image = nullptr;

@@ -46,10 +46,6 @@ void DropAlpha(std::uint8_t* buffer, std::size_t pixels) {
   for (std::size_t i = 0; i < pixels; ++i) std::memmove(buffer + i * 3, buffer + i * 4, 3);
 }
 
-// Pictures from this size on are decoded by two threads; below it, starting
-// and ending the threads costs more than they save.
-constexpr std::uint64_t kThreadedPixels = 1 << 20;
-
 // Sets the decoder going on the bytes, with the runner when there is one,
 // and reads as far as the header.
 JxlBasicInfo StartJxl(JxlDecoder* d, const TPictureBytes& bytes, void* runner) {
@@ -83,7 +79,7 @@ std::unique_ptr<TPictureSource> DecodeJxl(const TPictureBytes& bytes, int& orien
   // A modular group of 256 x 256 pixels costs at least a few bits, even
   // when flat.
   CheckPlausibleSize(info.xsize, info.ysize, bytes->size(), 65536);
-  if (static_cast<std::uint64_t>(info.xsize) * info.ysize >= kThreadedPixels) {
+  if (static_cast<std::uint64_t>(info.xsize) * info.ysize >= kThreadedDecodePixels) {
     // The runner can only be set before decoding starts: the header is read
     // again by a decoder that has it. The decoding thread and one more: the
     // machine's other core resamples.

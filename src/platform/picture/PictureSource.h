@@ -70,6 +70,10 @@ class TBufferSource : public TPictureSource {
   int FNextRow = 0;
 };
 
+// Decoders that can use a second thread do so from this many pixels on;
+// below it, starting and ending the thread costs more than it saves.
+constexpr std::uint64_t kThreadedDecodePixels = 1 << 20;
+
 // Checked buffer sizes. Every picture buffer the engine makes goes through
 // here: each side at most kMaxPictureSide pixels and the whole buffer within
 // the byte limit (the machine's physical memory unless lowered).
