@@ -81,6 +81,10 @@ if [ ! -f "$prefix/system.reg" ]; then
   echo "windows-build: wineboot made no prefix in $prefix" >&2
   exit 1
 fi
+# One wineserver for the whole run: left to itself it exits a few seconds
+# after its last client, and a test starting just then was refused
+# ("recvmsg: Connection reset by peer"). The cleanup ends it.
+"$wineserver" -p
 echo "== tests under Wine ($test_dir)"
 ctest --test-dir "$test_dir" --output-on-failure -j"$jobs" --timeout 600
 if [ "$test_dir" != build-win32 ]; then
