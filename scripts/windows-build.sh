@@ -84,7 +84,13 @@ fi
 # One wineserver for the whole run: left to itself it exits a few seconds
 # after its last client, and a test starting just then was refused
 # ("recvmsg: Connection reset by peer"). The cleanup ends it.
-"$wineserver" -p
+"$wineserver" -p </dev/null >/dev/null 2>&1
+# Wine's own services (services.exe, rpcss, plugplay...) are started by the
+# first program of a server session and inherit its error stream. Under a
+# persistent server they outlive that program, so when a test started them
+# CTest waited for its output to close until the test's time ran out. They
+# are started here, with nothing to hold open.
+"$loader" wineboot </dev/null >/dev/null 2>&1
 echo "== tests under Wine ($test_dir)"
 ctest --test-dir "$test_dir" --output-on-failure -j"$jobs" --timeout 600
 if [ "$test_dir" != build-win32 ]; then
