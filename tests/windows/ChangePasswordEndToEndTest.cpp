@@ -10,7 +10,6 @@
 #include "ScreenSaverProcess.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -22,8 +21,10 @@ using namespace std::chrono_literals;
 using qv::wintest::Capture;
 using qv::wintest::CaptureScreen;
 using qv::wintest::PressKey;
+using qv::wintest::PumpMessages;
 using qv::wintest::ScreenSaverProcess;
 using qv::wintest::WaitUntil;
+using qv::wintest::WindowNumber;
 
 constexpr const char* kBoxCaption = "Shufflane Screen Saver";
 constexpr int kBoxTextId = 0xFFFF;   // the message's static in the system's box
@@ -44,17 +45,11 @@ class HostWindow {
   }
   ~HostWindow() { DestroyWindow(FWindow); }
   HWND Handle() const { return FWindow; }
-  std::string Number() const { return std::to_string(reinterpret_cast<std::uintptr_t>(FWindow)); }
+  std::string Number() const { return WindowNumber(FWindow); }
 
  private:
   HWND FWindow;
 };
-
-// The box disables its owner, which waits for this thread's messages.
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-}
 
 std::string WindowText(HWND window) {
   char text[512] = {};
@@ -139,7 +134,7 @@ TEST_P(WinChangePassword, EndsWithExitCodeZero) {
   const ChangeCase& c = GetParam();
   HostWindow host;
   ASSERT_NE(host.Handle(), nullptr);
-  Pump();
+  PumpMessages();
   std::optional<WineDllOverride> disabled;
   if (c.disabledDll) disabled.emplace(c.disabledDll, "");
   ScreenSaverProcess change(c.arguments(host));
@@ -148,20 +143,20 @@ TEST_P(WinChangePassword, EndsWithExitCodeZero) {
     // Wine's MPR.DLL takes the call and shows nothing; the program makes no
     // window of its own and ends.
     std::optional<DWORD> code;
-    ASSERT_TRUE(WaitUntil([&] { Pump(); return (code = change.WaitForExit(0ms)).has_value(); }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { PumpMessages(); return (code = change.WaitForExit(0ms)).has_value(); }, 30s));
     EXPECT_EQ(code, std::optional<DWORD>(0));
     return;
   }
 
   HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { Pump(); return (box = change.VisibleWindow()) != nullptr; }, 30s))
+  ASSERT_TRUE(WaitUntil([&] { PumpMessages(); return (box = change.VisibleWindow()) != nullptr; }, 30s))
       << "no box";
   EXPECT_EQ(WindowText(box), kBoxCaption);
   char text[512] = {};
   GetDlgItemTextA(box, kBoxTextId, text, sizeof text);
   EXPECT_EQ(std::string(text), c.message());
   // Polled: the box may be found before it has been painted.
-  EXPECT_TRUE(WaitUntil([&] { Pump(); return ShowsTheStopIcon(GetDlgItem(box, kBoxIconId)); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { PumpMessages(); return ShowsTheStopIcon(GetDlgItem(box, kBoxIconId)); }, 5s));
   std::vector<std::string> buttons;
   EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
   EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
@@ -171,12 +166,12 @@ TEST_P(WinChangePassword, EndsWithExitCodeZero) {
   }
 
   // The box waits for the user; the process goes on only after it.
-  Pump();
+  PumpMessages();
   EXPECT_TRUE(change.Running());
   SetForegroundWindow(box);
   PressKey(VK_RETURN);
   std::optional<DWORD> code;
-  EXPECT_TRUE(WaitUntil([&] { Pump(); return (code = change.WaitForExit(0ms)).has_value(); }, 30s));
+  EXPECT_TRUE(WaitUntil([&] { PumpMessages(); return (code = change.WaitForExit(0ms)).has_value(); }, 30s));
   EXPECT_EQ(code, std::optional<DWORD>(0));
   EXPECT_TRUE(IsWindowEnabled(host.Handle()));
 }

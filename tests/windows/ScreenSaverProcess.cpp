@@ -1,5 +1,6 @@
 #include "ScreenSaverProcess.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +22,15 @@ void PressKey(WORD key) {
   input[0].ki.wVk = input[1].ki.wVk = key;
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}
+
+std::string WindowNumber(HWND window) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(window));
 }
 
 namespace {

@@ -17,6 +17,13 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // A key pressed and released as the keyboard would.
 void PressKey(WORD key);
 
+// Handles this thread's waiting messages: a test's own host window must
+// answer while the screen saver paints into it or a box disables it.
+void PumpMessages();
+
+// A window as the host names it on the command line ("/p 1234").
+std::string WindowNumber(HWND window);
+
 // A started copy of the screen saver (QV_TEST_SCR); ended by the destructor
 // if need be.
 class ScreenSaverProcess {

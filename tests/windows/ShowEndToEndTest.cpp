@@ -33,8 +33,10 @@ using qv::test::Stretch;
 using qv::test::TestPicture;
 using qv::wintest::CaptureScreen;
 using qv::wintest::PressKey;
+using qv::wintest::PumpMessages;
 using qv::wintest::ScreenSaverProcess;
 using qv::wintest::WaitUntil;
+using qv::wintest::WindowNumber;
 
 constexpr const char* kSettingsKey = "HKCU\\Software\\Quindle\\Vorlune Screen Saver";
 constexpr int kSlowestSpeed = 1;  // one tick a second
@@ -309,15 +311,11 @@ TEST_F(WinShow, PreviewPaintsIntoTheHostWindowAndEndsWithIt) {
                               40, 40, 152, 112, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(host, nullptr);
   UpdateWindow(host);
-  auto pump = [] {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-  };
-  pump();
-  ScreenSaverProcess preview("/p " + std::to_string(reinterpret_cast<std::uintptr_t>(host)));
+  PumpMessages();
+  ScreenSaverProcess preview("/p " + WindowNumber(host));
   // The preview picture, not the host's white, fills the window.
   auto painted = [&] {
-    pump();
+    PumpMessages();
     const Screenshot shot = CaptureScreen(40, 40, 152, 112);
     int white = 0;
     for (int y = 0; y < shot.Height; ++y)
@@ -329,7 +327,7 @@ TEST_F(WinShow, PreviewPaintsIntoTheHostWindowAndEndsWithIt) {
   EXPECT_TRUE(preview.Running());
   EXPECT_EQ(preview.VisibleWindow(), nullptr) << "the preview makes no window of its own";
   DestroyWindow(host);
-  EXPECT_TRUE(WaitUntil([&] { pump(); return !preview.Running(); }, 10s, 50ms))
+  EXPECT_TRUE(WaitUntil([&] { PumpMessages(); return !preview.Running(); }, 10s, 50ms))
       << "the preview ends once the host's window has gone";
 }
 
