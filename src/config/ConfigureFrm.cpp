@@ -326,7 +326,13 @@ void TConfigureForm::btnOkClick(TObject*) {
   FSettings->DisplayInSequence = cmbDisplayOrder->ItemIndex() == 1;
   FSettings->ShowQuindleInfo = chkShowQuindleInfo->Checked();
   FSettings->UpdateFrequency = chkUpdate->Checked() ? spnUpdate->Value() : 0;
-  FSettings->Save();
+  // The list shown is not the user's when their file could not be read:
+  // replacing it is theirs to decide; "No" saves the settings only.
+  const bool replaceList =
+      FSettings->FileListUnread() &&
+      MessageDlg(SReplaceUnreadFileList(FSettings->FileListFileName()),
+                 TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) == IDYES;
+  FSettings->Save(replaceList);
   Close();
 }
 

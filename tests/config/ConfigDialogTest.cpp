@@ -76,9 +76,10 @@ struct ConfigDialog : TempEnvTest {
     size_t start = at + prefix.size();
     return text.substr(start, text.find('"', start) - start);
   }
-  // Starts the dialog and waits for its window; keys then go to it.
+  // Starts the dialog and waits for its window; keys then go to it. A box
+  // titled firstBox, shown before the dialog, is answered with Enter first.
   std::map<std::string, std::optional<std::string>> extraEnv;
-  std::unique_ptr<Process> Start(const std::string& mode = "/c") {
+  std::unique_ptr<Process> Start(const std::string& mode = "/c", const std::string& firstBox = "") {
     std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
     for (const auto& [name, value] : extraEnv) env[name] = value;
     std::unique_ptr<Process> dialog;
@@ -87,6 +88,7 @@ struct ConfigDialog : TempEnvTest {
                                          std::vector<std::string>{"-rn", kProgram, mode}, env);
     else
       dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{mode}, env);
+    if (!firstBox.empty()) Answer(firstBox, "Return");
     auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
     EXPECT_TRUE(window) << dialog->Output();
     if (window) dialogWindow = *window;
@@ -394,6 +396,38 @@ TEST_F(ConfigDialog, UnwritableListFolderReportsTheListErrorAndCloses) {
   ExpectEnds(*dialog);
   EXPECT_EQ(ReadFileBytes(folder), "not a folder");
   EXPECT_EQ(Value("Speed"), "300");
+}
+
+// A list file the dialog did not read (no settings key, so it was not
+// looked at; or one that failed to load) is replaced only when the user says
+// so at OK: "No" saves the settings and keeps the file, "Yes" writes the
+// list the dialog shows.
+TEST_F(ConfigDialog, OkAsksBeforeReplacingAListItDidNotRead) {
+  const std::string three = "/home/ann/a.jpg\r\n/home/ann/b.jpg\r\n/home/ann/c.jpg\r\n";
+  WriteFileBytes(list, three);
+  auto dialog = Start();
+  ClickOk();
+  Answer("Confirm", "n");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), three);
+  EXPECT_EQ(Value("Speed"), "1000") << "the settings are saved";
+
+  // Now read: no question, and the file holds the same three photos.
+  dialog = Start();
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), three);
+
+  // Too long to load: the load error, then at OK the question; "Yes"
+  // writes the shipped pictures the dialog shows.
+  WriteFileBytes(list, std::string(1048577, '\n'));
+  dialog = Start("/c", "Error");
+  ClickOk();
+  Answer("Confirm", "Return");
+  ExpectEnds(*dialog);
+  const std::string written = ReadFileBytes(list);
+  EXPECT_NE(written.find(QV_BUILD_DIR "/share/quindle-vorlune/"), std::string::npos) << written;
+  EXPECT_LT(written.size(), 10000u);
 }
 
 }  // namespace
