@@ -166,7 +166,8 @@ TEST_F(PackageTest, ANewUserSeesAShippedPicture) {
 
 // The installed program honours no switch meant for tests: the system
 // folder named in QV_SYSTEM_FOLDER, which the build tree's program loads its
-// password libraries from, is not where the installed one looks.
+// password libraries from, is not where the installed one looks; it has no
+// code that reads such a switch at all, not even the switch's name.
 TEST_F(PackageTest, TheInstalledProgramIgnoresTestSwitches) {
   ASSERT_FALSE(deb->empty()) << "no package was made";
   const auto changePassword = [](const std::string& program) {
@@ -178,6 +179,10 @@ TEST_F(PackageTest, TheInstalledProgramIgnoresTestSwitches) {
   const std::string installed = changePassword((Installed("bin/quorlune")).string());
   EXPECT_EQ(installed.find("/tmp/qv-not-the-system"), std::string::npos) << installed;
   EXPECT_NE(installed.find(QV_PACKAGE_SYSTEM_FOLDER), std::string::npos) << installed;
+  for (const char* name : {"QV_SYSTEM_FOLDER", "QV_CLOCK_OFFSET_MS", "QV_FRAME_EVERY_UPDATE"}) {
+    EXPECT_NE(ReadText(QV_BUILD_DIR "/bin/quorlune").find(name), std::string::npos) << name;
+    EXPECT_EQ(ReadText(Installed("bin/quorlune")).find(name), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/core/System.h"
+#include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/posix/FltkInternals.h"
 
@@ -21,11 +22,11 @@ namespace qv::ui {
 
 namespace {
 
-// QV_NO_XSHM lets the tests try the plain transfer on any server; it counts
-// only for a program in the build tree.
+// QV_NO_XSHM lets the tests try the plain transfer on any server; it is a
+// test switch, which an installed program does not have.
 bool ShmWanted(Display* display) {
-  const char* off = std::getenv("QV_NO_XSHM");
-  if (off && std::strcmp(off, "1") == 0 && RunningFromBuildTree()) return false;
+  const char* off = TestSwitch(TTestSwitch::NoXShm);
+  if (off && std::strcmp(off, "1") == 0) return false;
   return XShmQueryExtension(display);
 }
 
