@@ -107,17 +107,22 @@ TEST_F(LockerTest, XSecureLockShowsThePhotoOnTheLockedScreenAndEndsIt) {
 
 // MATE's screen saver, in a session bus of its own, the theme chosen with
 // gsettings as its preferences window does, runs the entry of
-// applications/screensavers/ (found through XDG_DATA_DIRS, its program
-// through PATH, as an installation places them).
+// applications/screensavers/ (found through XDG_DATA_DIRS). It runs only
+// programs of its folders of savers, XScreenSaver's /usr/libexec/xscreensaver
+// among them, where the package links the program: the test shows the
+// program there in a mount namespace of the daemon's own (so it needs root;
+// nothing of the machine changes).
 TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
   if (access("/usr/bin/mate-screensaver", X_OK) != 0 || access("/usr/bin/dbus-run-session", X_OK) != 0)
     GTEST_SKIP() << "mate-screensaver or dbus is not installed";
+  if (getuid() != 0) GTEST_SKIP() << "needs root for the daemon's own view of /usr/libexec/xscreensaver";
   const std::string share = home.Root() + "/share";
   fs::create_directories(share + "/applications/screensavers");
   fs::copy_file(QV_SOURCE_DIR "/resources/linux/quindle-vorlune.desktop",
                 share + "/applications/screensavers/quindle-vorlune.desktop");
-  fs::create_directories(home.Root() + "/bin");
-  fs::create_symlink(kProgram, home.Root() + "/bin/quorlune");
+  const std::string hacks = home.Root() + "/hacks";
+  fs::create_directories(hacks);
+  fs::create_symlink(kProgram, hacks + "/quorlune");
   const std::string bus = home.Root() + "/bus-address";
   // The session: the theme chosen, no lock (nobody could unlock it), the
   // bus's address left for the test, then the daemon.
@@ -131,16 +136,24 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
          "exec mate-screensaver --no-daemon --debug\n";
   GiveToDaemonUser(home.Root());
   auto env = Environment();
-  env["PATH"] = home.Root() + "/bin:/usr/bin:/bin";
   env["XDG_DATA_DIRS"] = share + ":/usr/local/share:/usr/share";
   env["XDG_CONFIG_DIRS"] = "/etc/xdg";
+  // As in a MATE session, whose entries say OnlyShowIn=MATE.
+  env["XDG_CURRENT_DESKTOP"] = "MATE";
   // Settings in a file of the home, where gsettings and the daemon both
-  // find them without a settings service.
+  // find them without a settings service; no desktop services started.
   env["GSETTINGS_BACKEND"] = "keyfile";
+  env["GIO_USE_VFS"] = "local";
+  env["NO_AT_BRIDGE"] = "1";
   env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-  auto session =
-      StartAsDaemonUser({"dbus-run-session", "--", "sh", home.Root() + "/session.sh"}, env);
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(bus); }, 30s)) << session->Output();
+  const std::string user = std::to_string(kDaemonUser);
+  Process session("unshare",
+                  {"--mount", "sh", "-c",
+                   "mount --bind \"$0\" /usr/libexec/xscreensaver && exec setpriv --reuid=" + user +
+                       " --regid=" + user + " --clear-groups dbus-run-session -- sh \"$1\"",
+                   hacks, home.Root() + "/session.sh"},
+                  env);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(bus); }, 30s)) << session.Output();
   std::string address;
   std::getline(std::ifstream(bus), address);
   env["DBUS_SESSION_BUS_ADDRESS"] = address;
@@ -161,14 +174,17 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
       },
       60s, 200ms))
       << "mate-screensaver started no copy of the program\n"
-      << session->Output();
-  ExpectTheShowMoving(*session);
+      << session.Output();
+  ExpectTheShowMoving(session);
 
   ASSERT_TRUE(command("--deactivate", true));
   ExpectGoneWithinASecond(copies);
-  EXPECT_TRUE(session->Running()) << "the daemon ended\n" << session->Output();
-  session->Kill(SIGTERM);
-  session->WaitForExit(10s);
+  EXPECT_TRUE(session.Running()) << "the daemon ended\n" << session.Output();
+  // The session's end takes its bus away; the daemon is ended by its
+  // process id in case it outlives it.
+  session.Kill(SIGTERM);
+  session.WaitForExit(10s);
+  for (pid_t pid : ProgramsOn(server->DisplayName(), "/usr/bin/mate-screensaver")) kill(pid, SIGTERM);
 }
 
 }  // namespace
