@@ -3,6 +3,7 @@
 // the file kept.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "support/TempEnv.h"
 
 namespace qv::test {
+using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kCommand = QV_SOURCE_DIR "/resources/linux/quorlune-add-to-xscreensaver";
