@@ -21,6 +21,10 @@ int Run() {
     std::fputs(HostUsage().c_str(), stdout);
     return 0;
   }
+  if (host.Kind == THostCommand::hcVersion) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
   if (host.Kind == THostCommand::hcError) {
     std::fprintf(stderr, "quorlune: %s\n", host.Error.c_str());
     return 2;
