@@ -310,6 +310,9 @@ int& CursorCount() { return gCursorCount; }
 
 namespace {
 
+// The running application's quit request, for loops of its boxes.
+bool gQuitPosted = false;
+
 // While a quit request waits, the loop must not sleep: FLTK waits no longer
 // than zero while an idle callback is installed.
 void WakeLoop(void*) {}
@@ -325,6 +328,7 @@ struct TApplication::Impl {
 
 TApplication::TApplication() : FImpl(std::make_unique<Impl>()) {
   Application = this;
+  gQuitPosted = false;
   Screen = new TScreen;
   // The system's message box is there from the start, before Initialize,
   // as on the system the program was made for.
@@ -373,7 +377,10 @@ TForm* TApplication::MainForm() const {
 void TApplication::Terminate() {
   if (!FImpl->QuitPosted) Fl::add_idle(WakeLoop);
   FImpl->QuitPosted = true;
+  if (Application == this) gQuitPosted = true;
 }
+
+bool ui::QuitRequested() { return gQuitPosted; }
 
 bool TApplication::Terminated() const { return FImpl->Terminated; }
 

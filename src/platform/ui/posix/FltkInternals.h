@@ -26,6 +26,10 @@ Display* DisplayOrNull();
 // false when the query returns false or the server reported an error.
 bool Trapped(const std::function<bool()>& query);
 
+// True once the application was asked to end (Terminate): a box's own
+// loop ends then, as a box's does when its thread is asked to quit.
+bool QuitRequested();
+
 // The program's forms, for cursor changes and window-to-form look-ups.
 void RegisterForm(TForm* form);
 void UnregisterForm(TForm* form);
