@@ -403,15 +403,13 @@ bool TMainForm::PlaceInDesktop() {
 
 void TMainForm::tmrDrawTimer(TObject*) {
   tmrDraw->Enabled(false);
-  // While a picture is prepared the change is not due: its time starts
-  // when it is ready.
-  if (FPreparation) {
-  } else if (FSlice.Spanned) {
-    if (SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency).Number != FPeriod)
-      tmrDraw->Tag = 0;
-  } else if (PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency)) {
-    tmrDraw->Tag = 0;
-  }
+  const bool changeDue =
+      FSlice.Spanned
+          ? SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency).Number != FPeriod
+          : PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency);
+  // While a picture is prepared no change is due: its time starts when it
+  // is ready.
+  if (changeDue && !FPreparation) tmrDraw->Tag = 0;
 
   // Every way out re-arms the timer before an error is reported.
   try {
