@@ -491,7 +491,10 @@ String TMainForm::ChooseSharedPicture() {
 
 void TMainForm::KeepOwnColumns() {
   FSharedWidth = FPicture->Width();
-  const TColumnRange range = SharedColumnRange(FSlice, FSharedWidth, ClientWidth());
+  // A picture that goes round shows every column in every window.
+  const TColumnRange range = FPanorama.FullCircle && FSharedWidth > FSlice.DesktopWidth
+                                 ? TColumnRange{0, FSharedWidth}
+                                 : SharedColumnRange(FSlice, FSharedWidth, ClientWidth());
   FCropLeft = range.First;
   // One black column stands for a picture that ends left of the window.
   TIEBitmap own;
@@ -505,6 +508,9 @@ void TMainForm::KeepOwnColumns() {
 
 void TMainForm::LoadAndStretch() {
   ImageEnIO1->LoadFromFileW(AnsiToWide(FCurrentFile));
+  // A panorama of the whole circle goes round; a sphere keeps its horizon.
+  FPanorama = PanoramaFitFor(ImageEnIO1->Params().GPano, FPicture->Width(), FPicture->Height());
+  CutToBand(*FPicture, FPanorama);
   // One monitor's copy fits the picture to the whole desktop's height, as
   // the show over every monitor does.
   const int height = FSlice.Spanned ? FSlice.DesktopHeight : ClientHeight();
@@ -540,21 +546,35 @@ void TMainForm::MovePicture() {
   TScopeExit unlock([] { LockWindowUpdate(0); });
 
   std::int32_t column = 0;
+  // Only a picture wider than the view has anywhere to go round to.
+  const bool goesRound =
+      FPanorama.FullCircle &&
+      (FSlice.Spanned ? FSharedWidth > FSlice.DesktopWidth : FPicture->Width() > ClientWidth());
   if (FSlice.Spanned) {
+    const std::int64_t ms = WallClockMs() - FPeriodStartMs;
+    const std::uint32_t interval = TimerIntervalForSpeed(FSettings->Speed);
     const TPanPosition position =
-        SharedPanPosition(WallClockMs() - FPeriodStartMs, TimerIntervalForSpeed(FSettings->Speed),
-                          FSharedWidth, FSlice.DesktopWidth);
+        goesRound
+            ? SharedWrappedPanPosition(ms, interval, FSharedWidth, FSlice.DesktopWidth)
+            : SharedPanPosition(ms, interval, FSharedWidth, FSlice.DesktopWidth);
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
-    column = position.ScrollPos + FSlice.Left - FCropLeft;
+    column = goesRound ? SharedWrappedColumn(FSlice, position.ScrollPos, FSharedWidth)
+                       : position.ScrollPos + FSlice.Left - FCropLeft;
   } else {
     TPanPosition position{FScrollPos, FStep};
-    column = NextFrameColumn(position, FPicture->Width(), ClientWidth());
+    column = goesRound
+                 ? NextWrappedFrameColumn(position, FPicture->Width(), ClientWidth())
+                 : NextFrameColumn(position, FPicture->Width(), ClientWidth());
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
   }
   if (ClientWidth() > 0) {
-    FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
+    // A picture that goes round: a frame across the join in two pieces.
+    if (goesRound)
+      FPicture->CopyWrappedTo(ImageEnView1->IEBitmap(), column, 0);
+    else
+      FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
   }
   ImageEnView1->Update();
 }
