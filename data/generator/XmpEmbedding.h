@@ -59,4 +59,10 @@ struct PanoramaFile {
 };
 std::vector<PanoramaFile> PanoramaFiles();
 
+// A landscape that goes round: sky, two ridges of hills and a lake whose
+// every shape repeats after `width` columns, so its right end continues
+// into its left end without a seam; a thin red line marks column 0, where
+// the file's two ends meet.
+RgbImage CircleLandscape(int width, int height);
+
 }  // namespace qvgen
