@@ -2,6 +2,8 @@
 // GPano fields and the picture's own size.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "display/PanoramaFit.h"
 
 namespace qv {
@@ -63,6 +65,22 @@ TEST(PanoramaFit, WhichPhotosGoRoundAndWhichRowsASphereShows) {
     EXPECT_EQ(fit.FullCircle, c.fullCircle);
     EXPECT_EQ(fit.BandTop, c.bandTop);
     EXPECT_EQ(fit.BandHeight, c.bandHeight);
+  }
+}
+
+// The band's rows stay, in order, and nothing else; no band keeps all.
+TEST(PanoramaFit, CutToBandKeepsTheBandsRows) {
+  for (const TPanoramaFit fit : {TPanoramaFit{true, 3, 4}, TPanoramaFit{true, 0, 2},
+                                 TPanoramaFit{true, 8, 2}, TPanoramaFit{true, 0, 0}}) {
+    TIEBitmap picture;
+    picture.Allocate(5, 10, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < 10; ++y) std::memset(picture.ScanLine(y), 10 + y, 15);
+    CutToBand(picture, fit);
+    const int rows = fit.BandHeight > 0 ? fit.BandHeight : 10;
+    ASSERT_EQ(picture.Width(), 5);
+    ASSERT_EQ(picture.Height(), rows);
+    for (int y = 0; y < rows; ++y)
+      for (int i = 0; i < 15; ++i) ASSERT_EQ(picture.ScanLine(y)[i], 10 + fit.BandTop + y) << y;
   }
 }
 

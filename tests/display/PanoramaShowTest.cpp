@@ -3,6 +3,7 @@
 // frame whole and seamless across the join, never turning back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,13 +42,35 @@ void WriteBytes(const std::string& path, const qvgen::Bytes& bytes) {
 }
 
 // Pixels of the shot that differ from the window at `position` of a picture
-// that goes round (columns past its right edge from its column 0 on).
-long WrongPixels(const Screenshot& shot, const TestPicture& picture, int position) {
+// that goes round (columns past its right edge from its column 0 on), whose
+// rows [firstRow, firstRow + rows) are shown from screen row `top` on, black
+// above and below.
+long WrongPixels(const Screenshot& shot, const TestPicture& picture, int position, int firstRow = 0,
+                 int rows = H, int top = 0) {
   long wrong = 0;
+  const std::array<std::uint8_t, 3> black{0, 0, 0};
   for (int y = 0; y < shot.Height; ++y)
-    for (int x = 0; x < shot.Width; ++x)
-      if (shot.Pixel(x, y) != picture.Pixel((position + x) % picture.Width, y)) ++wrong;
+    for (int x = 0; x < shot.Width; ++x) {
+      const bool inside = y >= top && y < top + rows;
+      const auto expected =
+          inside ? picture.Pixel((position + x) % picture.Width, firstRow + y - top) : black;
+      if (shot.Pixel(x, y) != expected) ++wrong;
+    }
   return wrong;
+}
+
+std::unique_ptr<Process> StartShow(XServer& server, XDisplay& display, ShowHome& home,
+                                   XWindow& window) {
+  return StartShowWithWindow(
+      display,
+      [&] {
+        auto env = home.Environment();
+        env["DISPLAY"] = server.DisplayName();
+        env["QV_SYSTEM_FOLDER"] = home.Root() + "/system";
+        return std::make_unique<Process>(QV_BUILD_DIR "/bin/quorlune",
+                                         std::vector<std::string>{"/s"}, env);
+      },
+      window, 60s);
 }
 
 TEST(PanoramaShow, FullCircleGoesRoundSeamlesslyAtTheFastestSpeed) {
@@ -119,6 +142,52 @@ TEST(PanoramaShow, FullCircleGoesRoundSeamlesslyAtTheFastestSpeed) {
   EXPECT_EQ(torn, 0);
   std::printf("frames %d, straddling the join %d, columns travelled %ld\n", frames, straddling,
               travelled);
+}
+
+// A whole sphere, 1700 x 850, unstretched: only the rows 30 degrees above
+// and below its horizon (283 to 566 of 850) are shown, centred on the
+// screen, going round.
+TEST(PanoramaShow, SphereShowsTheBandAroundItsHorizonGoingRound) {
+  XServer server(W, H);
+  XDisplay display(server.DisplayName());
+  display.MovePointer(50, 50);
+  ShowHome home;
+  const TestPicture sphere{1700, 850, 5};
+  qvgen::GPanoFields fields;
+  fields.fullWidth = fields.croppedWidth = sphere.Width;
+  fields.fullHeight = fields.croppedHeight = sphere.Height;
+  fs::create_directories(home.Root() + "/pictures");
+  const std::string path = home.Root() + "/pictures/sphere.png";
+  WriteBytes(path, qvgen::EncodeWithXmp(ImageOf(sphere), path, qvgen::GPanoPacket(fields)));
+  home.WriteSettings({{"ShowQuindleInfo", "False"},
+                      {"DisplayInSequence", "True"},
+                      {"UpdateFrequency", "0"},
+                      {"StretchMode", "0"},
+                      {"Speed", "1000"}});
+  home.WriteFileList({path});
+  XWindow window = 0;
+  auto show = StartShow(server, display, home, window);
+  ASSERT_NE(window, 0u) << "no window; output:\n" << show->Output();
+
+  constexpr int kFirstRow = 283, kRows = 284, kTop = (H - kRows) / 2;
+  int previous = -1, frames = 0, straddling = 0;
+  long travelled = 0;
+  const auto end = std::chrono::steady_clock::now() + 120s * TimeoutScale();
+  while (travelled <= sphere.Width && std::chrono::steady_clock::now() < end) {
+    const Screenshot shot = display.Capture();
+    const auto column = DecodeColumn(shot.Pixel(0, H / 2));
+    if (!column || column->X == previous) continue;
+    ASSERT_EQ(column->Id, sphere.Id);
+    ++frames;
+    if (column->X + W > sphere.Width) ++straddling;
+    EXPECT_EQ(WrongPixels(shot, sphere, column->X, kFirstRow, kRows, kTop), 0)
+        << "the frame at " << column->X;
+    if (previous >= 0) travelled += (column->X - previous + sphere.Width) % sphere.Width;
+    previous = column->X;
+  }
+  EXPECT_GT(travelled, sphere.Width);
+  EXPECT_GT(straddling, 0);
+  std::printf("sphere: frames %d, across the join %d\n", frames, straddling);
 }
 
 }  // namespace
