@@ -498,7 +498,10 @@ void KeepOwnColumns(TPreparationResult& result, const TDesktopSlice& slice, int 
                     int height) {
   TIEBitmap& picture = *result.Picture;
   result.FullWidth = picture.Width();
-  const TColumnRange range = SharedColumnRange(slice, result.FullWidth, width);
+  // A picture that goes round shows every column in every window.
+  const TColumnRange range = result.Panorama.FullCircle && result.FullWidth > slice.DesktopWidth
+                                 ? TColumnRange{0, result.FullWidth}
+                                 : SharedColumnRange(slice, result.FullWidth, width);
   result.FirstColumn = range.First;
   // One black column stands for a picture that ends left of the window.
   TIEBitmap own;
@@ -560,6 +563,9 @@ TPreparationSteps TMainForm::PreparationSteps() {
     TImageEnIO io;
     io.AttachedIEBitmap(&picture);
     io.LoadFromFileW(AnsiToWide(result.File));
+    // A panorama of the whole circle goes round; a sphere keeps its horizon.
+    result.Panorama = PanoramaFitFor(io.Params().GPano, picture.Width(), picture.Height());
+    CutToBand(picture, result.Panorama);
     TImageEnProc proc;
     proc.AttachedIEBitmap(&picture);
     proc.OnProgress = [&progress](TObject*, int per) { progress(per); };
@@ -653,6 +659,7 @@ void TMainForm::ShowPreparedPicture(TPreparationResult& result) {
     ImageEnProc1->AttachedIEBitmap(FPicture.get());
     FSharedWidth = result.FullWidth;
     FCropLeft = result.FirstColumn;
+    FPanorama = result.Panorama;
   }
   // A picture narrower than the window leaves columns the pan never writes:
   // they show black rather than what the previous picture left there.
@@ -683,21 +690,35 @@ void TMainForm::MovePicture() {
   TScopeExit unlock([] { LockWindowUpdate(0); });
 
   std::int32_t column = 0;
+  // Only a picture wider than the view has anywhere to go round to.
+  const bool goesRound =
+      FPanorama.FullCircle &&
+      (FSlice.Spanned ? FSharedWidth > FSlice.DesktopWidth : FPicture->Width() > ClientWidth());
   if (FSlice.Spanned) {
+    const std::int64_t ms = WallClockMs() - FPeriodStartMs;
+    const std::uint32_t interval = TimerIntervalForSpeed(FSettings->Speed);
     const TPanPosition position =
-        SharedPanPosition(WallClockMs() - FPeriodStartMs, TimerIntervalForSpeed(FSettings->Speed),
-                          FSharedWidth, FSlice.DesktopWidth);
+        goesRound
+            ? SharedWrappedPanPosition(ms, interval, FSharedWidth, FSlice.DesktopWidth)
+            : SharedPanPosition(ms, interval, FSharedWidth, FSlice.DesktopWidth);
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
-    column = position.ScrollPos + FSlice.Left - FCropLeft;
+    column = goesRound ? SharedWrappedColumn(FSlice, position.ScrollPos, FSharedWidth)
+                       : position.ScrollPos + FSlice.Left - FCropLeft;
   } else {
     TPanPosition position{FScrollPos, FStep};
-    column = NextFrameColumn(position, FPicture->Width(), ClientWidth());
+    column = goesRound
+                 ? NextWrappedFrameColumn(position, FPicture->Width(), ClientWidth())
+                 : NextFrameColumn(position, FPicture->Width(), ClientWidth());
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
   }
   if (ClientWidth() > 0) {
-    FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
+    // A picture that goes round: a frame across the join in two pieces.
+    if (goesRound)
+      FPicture->CopyWrappedTo(ImageEnView1->IEBitmap(), column, 0);
+    else
+      FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
   }
   ImageEnView1->Update();
 }

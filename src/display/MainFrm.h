@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/PanningMotion.h"
+#include "display/PanoramaFit.h"
 #include "display/PicturePreparation.h"
 #include "display/SharedShow.h"
 #include "platform/picture/IEBitmap.h"
@@ -116,6 +117,7 @@ class TMainForm : public TForm {
   std::int32_t FStep = 0;        // pixels per tick: +1, -1, or 0 before the first picture
   std::int32_t FScrollPos = 0;   // left edge of the visible window in FPicture; may be -1
   std::unique_ptr<TIEBitmap> FPicture;
+  TPanoramaFit FPanorama;  // of the current picture: whether it goes round
   // Shared with a running preparation, which reads its photo list.
   std::shared_ptr<TSettings> FSettings;
   bool FStarted = false;          // the first show has started the timer

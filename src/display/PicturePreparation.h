@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "display/PanoramaFit.h"
 #include "platform/core/Classes.h"
 #include "platform/picture/IEBitmap.h"
 
@@ -24,6 +25,7 @@ struct TPreparationResult {
   // SharedColumnRange): that picture's width and the first column kept.
   std::int32_t FullWidth = 0;
   std::int32_t FirstColumn = 0;
+  TPanoramaFit Panorama;  // Prepared only: whether the picture goes round
 };
 
 // The steps, run in this order on the preparation's thread; each may throw.

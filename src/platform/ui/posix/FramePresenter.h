@@ -81,6 +81,10 @@ class FramePresenter {
   Display* FGcDisplay = nullptr;
 
   ServerPicture FServer;
+  // Where a frame across the join of a picture that goes round is put
+  // together; freed with the picture.
+  Pixmap FJoinPixmap = 0;
+  int FJoinWidth = 0, FJoinHeight = 0;
   std::uint64_t FRefusedId = 0;  // a picture the server could not hold
   bool FFromServerPicture = false;
 };
