@@ -173,6 +173,8 @@ TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
     for (const auto& [name, value] : c.expected) EXPECT_EQ(Value(name), value) << name;
     EXPECT_EQ(ReadFileBytes(list), "/photos/b.jpg\r\n/photos/a dir/A.png\r\n/photos/b.jpg\r\n");
   }
+  // Nothing of the toolkit's own (its preferences) is left in the home.
+  EXPECT_FALSE(fs::exists(Env.Home() + "/.fltk"));
 }
 
 TEST_F(ConfigDialog, EscapeDiscardsEveryChange) {
@@ -520,7 +522,123 @@ TEST_F(ConfigDialog, AddThroughTheFileChooserAsksAboutADuplicateByName) {
     ClickOk();
     ExpectEnds(*dialog);
     EXPECT_EQ(ReadFileBytes(list), c.expected);
+    EXPECT_FALSE(fs::exists(Env.Home() + "/.fltk"));
   }
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// What the dialog shows after an interaction is what it shows when it is
+// painted whole: a control that repaints itself never leaves the others
+// blank. The pointer stays off the dialog while the screen is read, so no
+// hint window appears.
+TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
+  struct Case {
+    const char* name;
+    std::function<void(ConfigDialog&)> interact;
+  };
+  auto tabs = [](int count) {
+    return [count](ConfigDialog& t) {
+      for (int i = 0; i < count; ++i) t.Key("Tab");
+    };
+  };
+  auto onSettings = [](std::function<void(ConfigDialog&)> then) {
+    return [then](ConfigDialog& t) {
+      t.ShowSettingsPage();
+      then(t);
+    };
+  };
+  const Case cases[] = {
+      {"Image List, Tab once", tabs(1)},
+      {"Image List, Tab three times", tabs(3)},
+      {"Image List, Tab around", tabs(9)},
+      {"Image List, a photo selected", [](ConfigDialog& t) { t.Key("Down"); }},
+      {"Settings, Tab twice", onSettings(tabs(2))},
+      {"Settings, Tab around", onSettings(tabs(9))},
+      {"Settings, drop-down list opened and closed",
+       onSettings([](ConfigDialog& t) {
+         t.ClickOnPage(108, 56, 145, 21);
+         std::this_thread::sleep_for(300ms);
+         t.Key("Escape");
+       })},
+      {"Settings, another order chosen from the list",
+       onSettings([](ConfigDialog& t) {
+         t.ClickOnPage(108, 92, 145, 21);
+         std::this_thread::sleep_for(300ms);
+         t.Key("Down");
+         t.Key("Return");
+       })},
+      {"Settings, number typed and left",
+       onSettings([](ConfigDialog& t) {
+         t.ClickOnPage(108, 128, 40, 22);
+         t.Key("End");
+         t.Key("BackSpace");
+         t.Key("7");
+         t.Key("Tab");
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write({{"UpdateFrequency", "5"}, {"DisplayInSequence", "True"}},
+          {"/p/first.jpg", "/p/second.jpg"});
+    auto dialog = Start();
+    c.interact(*this);
+    display.MovePointer(1, 1);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot after = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    // A whole repaint: every window of the screen is exposed.
+    Process refresh("/usr/bin/xrefresh", {}, {{"DISPLAY", server.DisplayName()}});
+    ASSERT_EQ(refresh.WaitForExit(20s), 0);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot whole = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    int differing = 0;
+    for (size_t i = 0; i < after.Pixels.size(); ++i) differing += after.Pixels[i] != whole.Pixels[i];
+    EXPECT_EQ(differing, 0) << "colour values that differ from the whole repaint";
+    Key("Escape");
+    ExpectEnds(*dialog);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The Help page, the first time a new dialog shows it: each line of the
+// help text on a row of its own (none wrapped, as they all fit) and no
+// scroll bar, as all of them fit in the memo.
+TEST_F(ConfigDialog, HelpPageIsLaidOutWhenFirstShown) {
+  Write({}, {"/p/a.jpg"});
+  auto dialog = Start();
+  display.MovePointer(origin.X + 10 + 250, origin.Y + 75 + 10);  // the "Help" tab
+  display.Click();
+  display.MovePointer(1, 1);
+  std::this_thread::sleep_for(500ms);
+  // The memo: 409 x 278 at 8, 12 on the page, whose client area starts at
+  // 14, 97 in the form.
+  const int left = origin.X + 14 + 8, top = origin.Y + 97 + 12, width = 409, height = 278;
+  const Screenshot memo = display.Capture(left, top, width, height);
+  const auto background = memo.Pixel(width - 1, height / 2);
+  auto inked = [&](int y, int fromX, int toX) {
+    for (int x = fromX; x < toX; ++x)
+      if (memo.Pixel(x, y) != background) return true;
+    return false;
+  };
+  int scrollBarRows = 0;
+  for (int y = 0; y < height; ++y) scrollBarRows += inked(y, width - 18, width);
+  EXPECT_EQ(scrollBarRows, 0) << "a scroll bar (or text) at the memo's right edge";
+  // Rows of text: runs of rows with ink. The help has 11 lines with text.
+  int textRows = 0;
+  for (int y = 0; y < height; ++y)
+    if (inked(y, 0, width - 18) && (y == 0 || !inked(y - 1, 0, width - 18))) ++textRows;
+  EXPECT_EQ(textRows, 11) << "lines wrapped or cut off";
+  Key("Escape");
+  ExpectEnds(*dialog);
 }
 
 }  // namespace

@@ -47,11 +47,17 @@ class MemoWidget : public Fl_Text_Display {
     scrollbar_align(FL_ALIGN_RIGHT);
   }
   ~MemoWidget() override { buffer(nullptr); }
+  // The lines are wrapped when the text, the size or the wrap mode is set,
+  // with the font of that moment: the font goes to FLTK as soon as it is
+  // set, and the lines are wrapped again in it.
+  void ApplyFont(const TFont& font) {
+    textfont(ui::FontIndex(font));
+    textsize(font.Height);
+    textcolor(ui::FlColor(font.Color));
+    wrap_mode(WRAP_AT_BOUNDS, 0);
+  }
   void draw() override {
     color(ui::FlColor(FMemo.Color));
-    textfont(ui::FontIndex(FMemo.Font()));
-    textsize(FMemo.Font().Height);
-    textcolor(ui::FlColor(FMemo.Font().Color));
     Fl_Text_Display::draw();
   }
   Fl_Text_Buffer FBuffer;
@@ -64,8 +70,10 @@ struct MemoImpl : TControl::Impl {
   MemoImpl(TMemo* owner, TForm* form) : TControl::Impl(owner, form) {
     Widget = new MemoWidget(*owner);
     Font = TFont{"Arial", 13, false, clBlack};
+    static_cast<MemoWidget*>(Widget)->ApplyFont(Font);
   }
   bool Passive() const override { return false; }
+  void FontChanged() override { static_cast<MemoWidget*>(Widget)->ApplyFont(Font); }
 };
 
 // ---- page control: draws the tabs and the page's raised frame.
