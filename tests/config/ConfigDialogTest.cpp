@@ -173,8 +173,6 @@ TEST_F(ConfigDialog, OkStoresTheValuesAsTheControlsShowThem) {
     for (const auto& [name, value] : c.expected) EXPECT_EQ(Value(name), value) << name;
     EXPECT_EQ(ReadFileBytes(list), "/photos/b.jpg\r\n/photos/a dir/A.png\r\n/photos/b.jpg\r\n");
   }
-  // Nothing of the toolkit's own (its preferences) is left in the home.
-  EXPECT_FALSE(fs::exists(Env.Home() + "/.fltk"));
 }
 
 TEST_F(ConfigDialog, EscapeDiscardsEveryChange) {
@@ -559,21 +557,18 @@ TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
       {"Image List, a photo selected", [](ConfigDialog& t) { t.Key("Down"); }},
       {"Settings, Tab twice", onSettings(tabs(2))},
       {"Settings, Tab around", onSettings(tabs(9))},
-      {"Settings, drop-down list opened and closed",
-       onSettings([](ConfigDialog& t) {
+      {"Settings, drop-down list opened and closed", onSettings([](ConfigDialog& t) {
          t.ClickOnPage(108, 56, 145, 21);
          std::this_thread::sleep_for(300ms);
          t.Key("Escape");
        })},
-      {"Settings, another order chosen from the list",
-       onSettings([](ConfigDialog& t) {
+      {"Settings, another order chosen from the list", onSettings([](ConfigDialog& t) {
          t.ClickOnPage(108, 92, 145, 21);
          std::this_thread::sleep_for(300ms);
          t.Key("Down");
          t.Key("Return");
        })},
-      {"Settings, number typed and left",
-       onSettings([](ConfigDialog& t) {
+      {"Settings, number typed and left", onSettings([](ConfigDialog& t) {
          t.ClickOnPage(108, 128, 40, 22);
          t.Key("End");
          t.Key("BackSpace");
@@ -586,6 +581,9 @@ TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
     Write({{"UpdateFrequency", "5"}, {"DisplayInSequence", "True"}},
           {"/p/first.jpg", "/p/second.jpg"});
     auto dialog = Start();
+    // Found by window managers by its own class, not the toolkit's.
+    EXPECT_EQ(display.WindowClass(dialogWindow),
+              (std::array<std::string, 2>{"quorlune", "Quorlune"}));
     c.interact(*this);
     display.MovePointer(1, 1);
     std::this_thread::sleep_for(500ms);
@@ -596,10 +594,13 @@ TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
     std::this_thread::sleep_for(500ms);
     const Screenshot whole = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
     int differing = 0;
-    for (size_t i = 0; i < after.Pixels.size(); ++i) differing += after.Pixels[i] != whole.Pixels[i];
+    for (size_t i = 0; i < after.Pixels.size(); ++i)
+      differing += after.Pixels[i] != whole.Pixels[i];
     EXPECT_EQ(differing, 0) << "colour values that differ from the whole repaint";
     Key("Escape");
     ExpectEnds(*dialog);
+    // Nothing of the toolkit's own (its preferences) is left in the home.
+    EXPECT_FALSE(fs::exists(Env.Home() + "/.fltk"));
   }
 }
 
@@ -639,6 +640,38 @@ TEST_F(ConfigDialog, HelpPageIsLaidOutWhenFirstShown) {
   EXPECT_EQ(textRows, 11) << "lines wrapped or cut off";
   Key("Escape");
   ExpectEnds(*dialog);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// On a desktop of 192 dots per inch (Xft.dpi, as desktops set it for a
+// scale of 200 %) the dialog is twice as large with the same layout: OK
+// lies at twice its place, and a click there stores the settings.
+TEST_F(ConfigDialog, ScalesWithTheDesktopsResolution) {
+  Process xrdb("/bin/sh", {"-c", "echo 'Xft.dpi: 192' | xrdb -nocpp -merge"},
+               {{"DISPLAY", server.DisplayName()}});
+  ASSERT_EQ(xrdb.WaitForExit(20s), 0) << xrdb.Output();
+  Write({}, {"/p/a.jpg"});  // OK writes every value
+  auto dialog = Start();
+  EXPECT_EQ(origin.Width, 2 * 455);
+  EXPECT_EQ(origin.Height, 2 * 445);
+  // The OK glyph's green check mark lies in the button's left half.
+  const Screenshot ok = display.Capture(origin.X + 2 * 260, origin.Y + 2 * 410, 2 * 87, 2 * 24);
+  int green = 0;
+  for (int y = 0; y < ok.Height; ++y)
+    for (int x = 0; x < ok.Width / 2; ++x) {
+      const auto p = ok.Pixel(x, y);
+      green += p[1] > 100 && p[0] < 60 && p[2] < 60;
+    }
+  EXPECT_GE(green, 4 * 10) << "the glyph, twice as large";
+  display.MovePointer(origin.X + 2 * (260 + 43), origin.Y + 2 * (410 + 12));
+  display.Click();
+  ExpectEnds(*dialog);
+  EXPECT_NE(Value("DisplayInSequence"), "<missing>") << "OK was not pressed";
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ bool SetMonitors(const std::string& displayName, const std::vector<Monitor>& mon
     std::ostringstream geometry;
     geometry << m.Width << "/" << m.Width / 4 << "x" << m.Height << "/" << m.Height / 4 << "+"
              << m.X << "+" << m.Y;
-    Process xrandr("/usr/bin/xrandr",
-                   {"--setmonitor", "M" + std::to_string(i), geometry.str(), i == 0 ? "screen" : "none"},
-                   {{"DISPLAY", displayName}});
+    Process xrandr(
+        "/usr/bin/xrandr",
+        {"--setmonitor", "M" + std::to_string(i), geometry.str(), i == 0 ? "screen" : "none"},
+        {{"DISPLAY", displayName}});
     if (xrandr.WaitForExit(20s) != 0) return false;
   }
   Process list("/usr/bin/xrandr", {"--listmonitors"}, {{"DISPLAY", displayName}});
@@ -85,12 +86,17 @@ TEST_P(MonitorLayouts, ShowWindowCoversEveryMonitorFromTheDesktopOrigin) {
   XWindow window = 0;
   auto show = StartShowWithWindow(
       display,
-      [&] { return std::make_unique<Process>(kProgram, std::vector<std::string>{"/s"}, environment); },
+      [&] {
+        return std::make_unique<Process>(kProgram, std::vector<std::string>{"/s"}, environment);
+      },
       window, 60s);
   ASSERT_NE(window, 0u) << show->Output();
 
   EXPECT_TRUE(WaitUntil(
-      [&] { return display.Geometry(window) == WindowGeometry{0, 0, width, height}; }, 10s))
+      [&] {
+        return display.Geometry(window) == WindowGeometry{0, 0, width, height};
+      },
+      10s))
       << "the window lies at " << display.Geometry(window).value_or(WindowGeometry{}).X << ", "
       << display.Geometry(window).value_or(WindowGeometry{}).Y;
 
@@ -126,13 +132,12 @@ TEST_P(MonitorLayouts, ShowWindowCoversEveryMonitorFromTheDesktopOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, MonitorLayouts,
-    testing::Values(
-        LayoutCase{"SmallerLeft", {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}},
-        LayoutCase{"SmallerRight", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
-        LayoutCase{"StackedVertically", {{0, 0, 1280, 1024}, {0, 1024, 1920, 1080}}},
-        LayoutCase{"ThreeMonitors",
-                   {{0, 0, 1024, 768}, {1024, 0, 1920, 1080}, {2944, 0, 1280, 1024}}},
-        LayoutCase{"OneMonitor", {{0, 0, 1920, 1080}}}),
+    testing::Values(LayoutCase{"SmallerLeft", {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}},
+                    LayoutCase{"SmallerRight", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
+                    LayoutCase{"StackedVertically", {{0, 0, 1280, 1024}, {0, 1024, 1920, 1080}}},
+                    LayoutCase{"ThreeMonitors",
+                               {{0, 0, 1024, 768}, {1024, 0, 1920, 1080}, {2944, 0, 1280, 1024}}},
+                    LayoutCase{"OneMonitor", {{0, 0, 1920, 1080}}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

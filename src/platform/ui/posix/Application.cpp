@@ -1,3 +1,4 @@
+#include <FL/Fl_Tooltip.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -7,17 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
-
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
-#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/posix/XftDpi.h"
 
 namespace qv {
 
@@ -115,7 +116,8 @@ void ReadToolkitOptions() {
   read = true;
   const char* home = std::getenv("HOME");
   struct stat info {};
-  if (!home || !*home || stat((std::string(home) + "/.fltk/fltk.org/fltk.prefs").c_str(), &info) == 0) {
+  if (!home || !*home ||
+      stat((std::string(home) + "/.fltk/fltk.org/fltk.prefs").c_str(), &info) == 0) {
     Fl::option(Fl::OPTION_VISIBLE_FOCUS);
     return;
   }
@@ -137,6 +139,14 @@ Display* DisplayOrNull() {
     // Every window FLTK maps carries the program's class instead of "FLTK".
     Fl_Window::default_xclass(ResourceName().c_str());
     fl_open_display(display);
+    // FLTK's own metrics (scroll bars, hints) follow the desktop's
+    // resolution, as the system's do.
+    const char* resources = XResourceManagerString(display);
+    const int ppi = ui::DesktopPixelsPerInch(resources ? resources : "");
+    if (ppi != 96) {
+      Fl::scrollbar_size((16 * ppi + 48) / 96);
+      Fl_Tooltip::size(static_cast<Fl_Fontsize>((FL_NORMAL_SIZE * ppi + 48) / 96));
+    }
     Fl::add_system_handler(RecordPointerMotion, nullptr);
   }
   return fl_display;
@@ -515,6 +525,16 @@ TRect VirtualScreenRect() {
   // The root window spans every monitor.
   int screen = DefaultScreen(display);
   return TRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+}
+
+int TScreen::PixelsPerInch() const {
+  // Read once: the dialog is laid out for one resolution.
+  static const int ppi = [] {
+    Display* display = ui::DisplayOrNull();
+    const char* resources = display ? XResourceManagerString(display) : nullptr;
+    return ui::DesktopPixelsPerInch(resources ? resources : "");
+  }();
+  return ppi;
 }
 
 void TScreen::Cursor(TCursor cursor) {
