@@ -38,7 +38,8 @@ bool CanIsolate() {
 }
 
 struct ConfigDialog : TempEnvTest {
-  XServer server{800, 600};
+  // Room for the dialog at twice its size (a 192-dpi desktop).
+  XServer server{1000, 960};
   XDisplay display{server.DisplayName()};
   std::string hive, list;
 
@@ -631,12 +632,14 @@ TEST_F(ConfigDialog, HelpPageIsLaidOutWhenFirstShown) {
     return false;
   };
   int scrollBarRows = 0;
-  for (int y = 0; y < height; ++y) scrollBarRows += inked(y, width - 18, width);
-  EXPECT_EQ(scrollBarRows, 0) << "a scroll bar (or text) at the memo's right edge";
+  // (A scroll bar is 16 pixels wide; the longest line ends about 10 pixels
+  // before the edge.)
+  for (int y = 0; y < height; ++y) scrollBarRows += inked(y, width - 6, width);
+  EXPECT_EQ(scrollBarRows, 0) << "a scroll bar at the memo's right edge";
   // Rows of text: runs of rows with ink. The help has 11 lines with text.
   int textRows = 0;
   for (int y = 0; y < height; ++y)
-    if (inked(y, 0, width - 18) && (y == 0 || !inked(y - 1, 0, width - 18))) ++textRows;
+    if (inked(y, 0, width - 6) && (y == 0 || !inked(y - 1, 0, width - 6))) ++textRows;
   EXPECT_EQ(textRows, 11) << "lines wrapped or cut off";
   Key("Escape");
   ExpectEnds(*dialog);
@@ -657,8 +660,8 @@ TEST_F(ConfigDialog, ScalesWithTheDesktopsResolution) {
   ASSERT_EQ(xrdb.WaitForExit(20s), 0) << xrdb.Output();
   Write({}, {"/p/a.jpg"});  // OK writes every value
   auto dialog = Start();
-  EXPECT_EQ(origin.Width, 2 * 455);
-  EXPECT_EQ(origin.Height, 2 * 445);
+  ASSERT_EQ(origin.Width, 2 * 455);
+  ASSERT_EQ(origin.Height, 2 * 445);
   // The OK glyph's green check mark lies in the button's left half.
   const Screenshot ok = display.Capture(origin.X + 2 * 260, origin.Y + 2 * 410, 2 * 87, 2 * 24);
   int green = 0;
