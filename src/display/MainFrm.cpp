@@ -36,6 +36,9 @@ String NoPhotosCaption() {
 
 namespace {
 
+// The window's title: the name the hosts list the program under (string
+// resource 1), by which window managers and tools find the show.
+constexpr const char* WindowTitle = "Quindle Vorlune Screen Saver";
 constexpr std::uint32_t FirstTickInterval = 5;  // ms from the first show to the first tick
 constexpr std::uint32_t PreviewPeriod = 100;    // ms between two paintings of the preview
 // How often a hosted show looks at the host's window: its size and whether it
@@ -96,7 +99,7 @@ TMainForm::TMainForm() {
   ImageEnIO1 = std::make_unique<TImageEnIO>();
   ImageEnProc1 = std::make_unique<TImageEnProc>();
 
-  Caption = "MainForm";
+  Caption = WindowTitle;
   BorderStyle(TFormBorderStyle::bsNone);
   Color(clBlack);
   FormStyle(TFormStyle::fsStayOnTop);

@@ -104,7 +104,7 @@ TEST_F(MainFormTest, CreationSetsUpTheShow) {
   EXPECT_EQ(form->Top(), desktop.Top);
   EXPECT_EQ(form->Width(), desktop.Right - desktop.Left);
   EXPECT_EQ(form->Height(), desktop.Bottom - desktop.Top);
-  EXPECT_EQ(form->Caption, "MainForm");
+  EXPECT_EQ(form->Caption, "Quindle Vorlune Screen Saver");
   EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsNone);
   EXPECT_EQ(form->FormStyle(), TFormStyle::fsStayOnTop);
   EXPECT_FALSE(form->tmrDraw->Enabled());

@@ -1,18 +1,25 @@
+#include <FL/Fl_Tooltip.H>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <errno.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 
 #include "platform/core/MessageBox.h"
-#include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/posix/FramePresenter.h"
+#include "platform/core/System.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/posix/FramePresenter.h"
+#include "platform/ui/posix/XftDpi.h"
 
 namespace qv {
 
@@ -95,12 +102,76 @@ std::vector<PointerMotion> TakePointerMotions(Window window) {
   return taken;
 }
 
+namespace {
+
+// The program's instance name in WM_CLASS, by the X conventions:
+// RESOURCE_NAME, else the file name the program was started by.
+const std::string& ResourceName() {
+  static const std::string name = [] {
+    const char* given = std::getenv("RESOURCE_NAME");
+    std::string started = given && *given ? given : ParamStr(0);
+    if (started.empty()) started = program_invocation_short_name;
+    return started.substr(started.find_last_of('/') + 1);
+  }();
+  return name;
+}
+
+}  // namespace
+
+void SetWindowClass(Window window) {
+  // The class is the name with a capital first letter ("quorlune",
+  // "Quorlune"), as FLTK writes it for the windows it manages itself.
+  std::string name = ResourceName(), className = name;
+  if (!className.empty())
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  XClassHint hint{name.data(), className.data()};
+  XSetClassHint(fl_display, window, &hint);
+}
+
+namespace {
+
+// FLTK keeps its own options in ~/.fltk/fltk.org/fltk.prefs and, the
+// first time it reads them where there is no such file, writes one,
+// folders included. They are read here, once for the process, with HOME
+// naming no folder unless the user has that file: nothing of the toolkit
+// is left in the user's home.
+void ReadToolkitOptions() {
+  static bool read = false;
+  if (read) return;
+  read = true;
+  const char* home = std::getenv("HOME");
+  struct stat info {};
+  if (!home || !*home ||
+      stat((std::string(home) + "/.fltk/fltk.org/fltk.prefs").c_str(), &info) == 0) {
+    Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    return;
+  }
+  const std::string saved = home;
+  // A path below a device: no folder can be made there, by root either.
+  setenv("HOME", "/dev/null", 1);
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+  setenv("HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+
 Display* DisplayOrNull() {
   if (!fl_display) {
+    ReadToolkitOptions();
     // Opened here rather than by FLTK, whose failure ends the process.
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
+    // Every window FLTK maps carries the program's class instead of "FLTK".
+    Fl_Window::default_xclass(ResourceName().c_str());
     fl_open_display(display);
+    // FLTK's own metrics (scroll bars, hints) follow the desktop's
+    // resolution, as the system's do.
+    const char* resources = XResourceManagerString(display);
+    const int ppi = ui::DesktopPixelsPerInch(resources ? resources : "");
+    if (ppi != 96) {
+      Fl::scrollbar_size((16 * ppi + 48) / 96);
+      Fl_Tooltip::size(static_cast<Fl_Fontsize>((FL_NORMAL_SIZE * ppi + 48) / 96));
+    }
     Fl::add_system_handler(RecordPointerMotion, nullptr);
     gDefaultXErrorHandler = XSetErrorHandler(HandleXError);
   }
@@ -355,6 +426,7 @@ struct TApplication::Impl {
 TApplication::TApplication() : FImpl(std::make_unique<Impl>()) {
   Application = this;
   gQuitPosted = false;
+  ui::ReadToolkitOptions();  // before any control asks FLTK for one
   Screen = new TScreen;
   // The system's message box is there from the start, before Initialize,
   // as on the system the program was made for.
@@ -385,6 +457,7 @@ HWND TApplication::Handle() {
     FImpl->Handle = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XStoreName(display, FImpl->Handle, Title.c_str());
     ui::SetWindowPid(FImpl->Handle);
+    ui::SetWindowClass(FImpl->Handle);
     XFlush(display);
   }
   return static_cast<HWND>(FImpl->Handle);
@@ -485,6 +558,16 @@ TRect VirtualScreenRect() {
   // The root window spans every monitor.
   int screen = DefaultScreen(display);
   return TRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+}
+
+int TScreen::PixelsPerInch() const {
+  // Read once: the dialog is laid out for one resolution.
+  static const int ppi = [] {
+    Display* display = ui::DisplayOrNull();
+    const char* resources = display ? XResourceManagerString(display) : nullptr;
+    return ui::DesktopPixelsPerInch(resources ? resources : "");
+  }();
+  return ppi;
 }
 
 void TScreen::Cursor(TCursor cursor) {
