@@ -123,6 +123,12 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
   const std::string hacks = home.Root() + "/hacks";
   fs::create_directories(hacks);
   fs::create_symlink(kProgram, hacks + "/quorlune");
+  // The daemon gives its savers a small environment of its own, HOME but
+  // no XDG folders: the settings and the list are found in the default
+  // folders below HOME.
+  fs::create_directories(home.Root() + "/home/.local");
+  fs::create_symlink(home.Root() + "/config", home.Root() + "/home/.config");
+  fs::create_symlink(home.Root() + "/data", home.Root() + "/home/.local/share");
   const std::string bus = home.Root() + "/bus-address";
   // The session: the theme chosen, no lock (nobody could unlock it), the
   // bus's address left for the test, then the daemon.
