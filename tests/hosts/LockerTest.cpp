@@ -82,6 +82,18 @@ class LockerTest : public testing::Test {
         << "the program still runs a second after its host ended the show";
   }
 
+
+ public:
+  // Ends a daemon's session of its own bus: the daemon's end ends the
+  // session, which ends its bus; what outlives it is ended by its id.
+  void EndSession(Process& session) {
+    for (pid_t pid : ProgramsOn(server->DisplayName(), "/usr/bin/mate-screensaver"))
+      kill(pid, SIGTERM);
+    session.WaitForExit(20s);
+    for (pid_t pid : ProgramsOn(server->DisplayName(), "/usr/bin/dbus-daemon")) kill(pid, SIGTERM);
+  }
+
+ protected:
   ShowHome home;
   std::unique_ptr<XServer> server;
   std::unique_ptr<XDisplay> display;
@@ -123,6 +135,12 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
   const std::string hacks = home.Root() + "/hacks";
   fs::create_directories(hacks);
   fs::create_symlink(kProgram, hacks + "/quorlune");
+  // The daemon gives its savers a small environment of its own, HOME but
+  // no XDG folders: the settings and the list are found in the default
+  // folders below HOME.
+  fs::create_directories(home.Root() + "/home/.local");
+  fs::create_symlink(home.Root() + "/config", home.Root() + "/home/.config");
+  fs::create_symlink(home.Root() + "/data", home.Root() + "/home/.local/share");
   const std::string bus = home.Root() + "/bus-address";
   // The session: the theme chosen, no lock (nobody could unlock it), the
   // bus's address left for the test, then the daemon.
@@ -153,6 +171,12 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
                        " --regid=" + user + " --clear-groups dbus-run-session -- sh \"$1\"",
                    hacks, home.Root() + "/session.sh"},
                   env);
+  // Whatever the test's end, the daemon and its bus go with it.
+  struct SessionEnd {
+    LockerTest& test;
+    Process& session;
+    ~SessionEnd() { test.EndSession(session); }
+  } sessionEnd{*this, session};
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(bus); }, 30s)) << session.Output();
   std::string address;
   std::getline(std::ifstream(bus), address);
@@ -180,11 +204,8 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
   ASSERT_TRUE(command("--deactivate", true));
   ExpectGoneWithinASecond(copies);
   EXPECT_TRUE(session.Running()) << "the daemon ended\n" << session.Output();
-  // The session's end takes its bus away; the daemon is ended by its
-  // process id in case it outlives it.
-  session.Kill(SIGTERM);
-  session.WaitForExit(10s);
-  for (pid_t pid : ProgramsOn(server->DisplayName(), "/usr/bin/mate-screensaver")) kill(pid, SIGTERM);
+  EndSession(session);
+  EXPECT_FALSE(session.Running()) << "the session did not end";
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(PackageTest, PassesLintian) {
   if (access("/usr/bin/lintian", X_OK) != 0) GTEST_SKIP() << "lintian is not installed";
   // Root may run lintian; it says so, which is no finding of the package.
   const std::string report =
-      RunShell("lintian --allow-root --no-tag-display-limit '" + deb->string() + "' || true");
+      RunShell("lintian --allow-root --tag-display-limit 0 '" + deb->string() + "' || true");
   std::istringstream lines(report);
   std::string line;
   while (std::getline(lines, line))

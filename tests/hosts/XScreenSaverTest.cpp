@@ -162,7 +162,7 @@ class XScreenSaverTest : public testing::Test {
     extraVariables = variables;
     const std::string homeFolder = *home.Environment().at("HOME");
     fs::create_directories(homeFolder);
-    const std::string settings =
+    const std::string daemonSettings =
         "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\nsplash: False\nmode: one\n";
     if (listedByOurCommand) {
       // As a user does it: our command lists the saver, which then runs
@@ -177,14 +177,14 @@ class XScreenSaverTest : public testing::Test {
       for (size_t at = list.find("\\n"); at != std::string::npos; at = list.find("\\n", at + 2))
         ++entries;
       std::ofstream(homeFolder + "/.xscreensaver", std::ios::app)
-          << settings << "selected: " << entries - 1 << "\n";
+          << daemonSettings << "selected: " << entries - 1 << "\n";
       const fs::path onPath = home.Root() + "/bin";
       fs::create_directories(onPath);
       fs::create_symlink(kProgram, onPath / "quorlune");
       extraVariables["PATH"] = onPath.string() + ":/usr/bin:/bin";
     } else {
       std::ofstream(homeFolder + "/.xscreensaver")
-          << settings << "selected: 0\nprograms: " << kProgram << " --root \\n\n";
+          << daemonSettings << "selected: 0\nprograms: " << kProgram << " --root \\n\n";
     }
     if (getuid() == 0) {
       chown(home.Root().c_str(), kNobody, kNobody);
