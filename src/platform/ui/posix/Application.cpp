@@ -10,6 +10,7 @@
 
 #include "platform/core/MessageBox.h"
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/posix/FramePresenter.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
 
@@ -32,6 +33,24 @@ bool gXError = false;
 int RecordXError(Display*, XErrorEvent*) {
   gXError = true;
   return 0;
+}
+
+std::vector<Window> gForeignWindows;
+XErrorHandler gDefaultXErrorHandler = nullptr;
+
+// The program's errors (outside Trapped) go to Xlib's default report, which
+// ends the program. An error about a host's window means the window went
+// (or never could take our drawing): the show has nowhere to go, which is
+// a normal end. The server reads no frame from a request that failed, so
+// no frame waits for its completion.
+int HandleXError(Display* display, XErrorEvent* error) {
+  if (std::find(gForeignWindows.begin(), gForeignWindows.end(), error->resourceid) !=
+      gForeignWindows.end()) {
+    ForgetPendingFrames();
+    if (Application) Application->Terminate();
+    return 0;
+  }
+  return gDefaultXErrorHandler ? gDefaultXErrorHandler(display, error) : 0;
 }
 
 Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
@@ -57,6 +76,12 @@ int RecordPointerMotion(void* event, void*) {
 
 }  // namespace
 
+void NoteForeignWindow(Window window) {
+  if (window != 0 &&
+      std::find(gForeignWindows.begin(), gForeignWindows.end(), window) == gForeignWindows.end())
+    gForeignWindows.push_back(window);
+}
+
 void QueuePointerMotion(Window window, int x, int y) {
   if (gMotions.size() >= kMaxMotions) gMotions.erase(gMotions.begin());
   gMotions.push_back({window, x, y});
@@ -77,6 +102,7 @@ Display* DisplayOrNull() {
     if (!display) return nullptr;
     fl_open_display(display);
     Fl::add_system_handler(RecordPointerMotion, nullptr);
+    gDefaultXErrorHandler = XSetErrorHandler(HandleXError);
   }
   return fl_display;
 }
@@ -310,6 +336,9 @@ int& CursorCount() { return gCursorCount; }
 
 namespace {
 
+// The running application's quit request, for loops of its boxes.
+bool gQuitPosted = false;
+
 // While a quit request waits, the loop must not sleep: FLTK waits no longer
 // than zero while an idle callback is installed.
 void WakeLoop(void*) {}
@@ -325,6 +354,7 @@ struct TApplication::Impl {
 
 TApplication::TApplication() : FImpl(std::make_unique<Impl>()) {
   Application = this;
+  gQuitPosted = false;
   Screen = new TScreen;
   // The system's message box is there from the start, before Initialize,
   // as on the system the program was made for.
@@ -373,7 +403,10 @@ TForm* TApplication::MainForm() const {
 void TApplication::Terminate() {
   if (!FImpl->QuitPosted) Fl::add_idle(WakeLoop);
   FImpl->QuitPosted = true;
+  if (Application == this) gQuitPosted = true;
 }
+
+bool ui::QuitRequested() { return gQuitPosted; }
 
 bool TApplication::Terminated() const { return FImpl->Terminated; }
 

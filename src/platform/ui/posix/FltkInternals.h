@@ -26,6 +26,15 @@ Display* DisplayOrNull();
 // false when the query returns false or the server reported an error.
 bool Trapped(const std::function<bool()>& query);
 
+// Windows of other programs that the program draws into (a host's window).
+// Such a window may go at any moment: an X error about it then ends the
+// program normally, instead of Xlib's default report and exit code 1.
+void NoteForeignWindow(Window window);
+
+// True once the application was asked to end (Terminate): a box's own
+// loop ends then, as a box's does when its thread is asked to quit.
+bool QuitRequested();
+
 // The program's forms, for cursor changes and window-to-form look-ups.
 void RegisterForm(TForm* form);
 void UnregisterForm(TForm* form);

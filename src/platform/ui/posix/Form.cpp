@@ -319,7 +319,10 @@ HWND TForm::Handle() {
 }
 
 HWND TForm::TargetWindow() const { return FormOf(const_cast<TForm&>(*this)).Target; }
-void TForm::TargetWindow(HWND window) { FormOf(*this).Target = window; }
+void TForm::TargetWindow(HWND window) {
+  FormOf(*this).Target = window;
+  ui::NoteForeignWindow(window);
+}
 
 bool TForm::Visible() const {
   FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;

@@ -1,11 +1,13 @@
 #include "platform/ui/posix/FramePresenter.h"
 
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -151,14 +153,29 @@ Bool IsCompletion(Display* display, XEvent* event, XPointer) {
 }
 
 void WaitUntilRead(Display* display, ShmSeg segment) {
+  // Polled rather than blocked on: a request about a target that has gone
+  // fails, its completion never comes, and the error (read meanwhile)
+  // clears the segment. A server that says nothing for a second is not
+  // waited for any longer.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (gBusySegments.count(segment)) {
     XEvent event;
-    XIfEvent(display, &event, IsCompletion, nullptr);
-    MarkCompleted(display, &event);
+    if (XCheckIfEvent(display, &event, IsCompletion, nullptr)) {
+      MarkCompleted(display, &event);
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      gBusySegments.erase(segment);
+      break;
+    }
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, 5);
   }
 }
 
 }  // namespace
+
+void ForgetPendingFrames() { gBusySegments.clear(); }
 
 FramePresenter::~FramePresenter() {
   Release();

@@ -20,6 +20,10 @@
 
 namespace qv::ui {
 
+// Frames sent through shared memory whose completion the server will never
+// report (the target went and the request failed): none is waited for.
+void ForgetPendingFrames();
+
 class FramePresenter {
  public:
   FramePresenter() = default;
