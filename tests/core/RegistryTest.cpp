@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -271,7 +272,8 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
           registry.WriteString(String(1, static_cast<char>('A' + child)) + std::to_string(i),
                                std::to_string(i));
         }
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", child, e.what());
         status = 1;
       }
       _exit(status);

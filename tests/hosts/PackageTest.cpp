@@ -145,10 +145,11 @@ TEST_F(PackageTest, ANewUserSeesAShippedPicture) {
   const std::string defaults = ReadText(DefaultHive());
   XServer server(640, 400);
   XDisplay display(server.DisplayName());
-  ShowHome home;  // empty: no settings, no list
+  // Empty: no settings, no list, and no system-wide defaults but the
+  // package's own, which the program finds beside itself.
+  ShowHome home;
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
-  env["XDG_CONFIG_DIRS"] = home.Root() + "/no-system-defaults";
   const std::string program = (Installed("bin/quorlune")).string();
 
   // Full screen, as the user starts it (started again while another show

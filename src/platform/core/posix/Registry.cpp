@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,10 +130,28 @@ String FolderOf(const String& fileName) {
   return slash == String::npos ? String(".") : fileName.substr(0, slash);
 }
 
-// How long a writer waits for another one. A write holds the lock for one
-// read, change and flush of a small file; a holder that keeps it longer is
-// stuck, and the show must answer its keys again within a second.
+// How long a writer waits for another one that makes no progress. A write
+// holds the lock for one read, change and flush of a small file; a holder
+// that keeps it longer without replacing the hive is stuck, and the show
+// must answer its keys again within a second.
 constexpr std::uint32_t LockWaitMilliseconds = 500;
+
+// What tells one version of the hive from the next: each write replaces
+// the file, so a new one means the writers ahead of us are moving on.
+struct THiveVersion {
+  ino_t Inode = 0;
+  timespec Modified{};
+  bool operator==(const THiveVersion& other) const {
+    return Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+           Modified.tv_nsec == other.Modified.tv_nsec;
+  }
+};
+
+THiveVersion HiveVersion(const String& hiveFileName) {
+  struct stat info {};
+  if (::stat(hiveFileName.c_str(), &info) != 0) return {};
+  return {info.st_ino, info.st_mtim};
+}
 
 // The advisory lock of the hive, held for one read-change-write. It is taken
 // on the hive's folder, so no lock file is left beside the hive; where the
@@ -140,7 +159,7 @@ constexpr std::uint32_t LockWaitMilliseconds = 500;
 // beside the hive stands in.
 class THiveLock {
  public:
-  explicit THiveLock(const String& hiveFileName) {
+  explicit THiveLock(const String& hiveFileName) : FHiveFileName(hiveFileName) {
     const String folder = FolderOf(hiveFileName);
     FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FFd < 0) {
@@ -173,17 +192,24 @@ class THiveLock {
 
  private:
   // True once the lock is held. Waiting is bounded, so a stuck holder shows
-  // up as an error, not a hang: then the error is raised here. False when
-  // the file system cannot lock what FFd names.
+  // up as an error, not a hang: then the error is raised here. Writers that
+  // keep replacing the hive are not stuck, so the bound counts from the
+  // last replacement seen. False when the file system cannot lock what FFd
+  // names.
   bool Wait(const String& name) {
-    const std::uint32_t start = GetTickCount();
+    std::uint32_t start = GetTickCount();
+    THiveVersion seen = HiveVersion(FHiveFileName);
     while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) return false;
-      if (GetTickCount() - start > LockWaitMilliseconds) {
-        const int error = errno;
+      const THiveVersion now = HiveVersion(FHiveFileName);
+      if (!(now == seen)) {
+        seen = now;
+        start = GetTickCount();
+      } else if (GetTickCount() - start > LockWaitMilliseconds) {
         ::close(FFd);
         FFd = -1;
-        throw Exception("the settings lock " + name + " cannot be had: " + std::strerror(error));
+        throw Exception("the settings lock " + name +
+                        " cannot be had: " + std::strerror(EWOULDBLOCK));
       }
       Sleep(2);
     }
@@ -198,6 +224,7 @@ class THiveLock {
     ::close(fd);
   }
 
+  String FHiveFileName;
   int FFd = -1;
 };
 
