@@ -266,13 +266,15 @@ std::unique_ptr<TPictureSource> DecodeBmp(const TPictureBytes& bytes) {
                                static_cast<std::uint64_t>(h.height - 1);
     if (need > in.size) BmpFail("pixel data is cut short");
   }
+  // A two-byte run covers at most 255 pixels; an early end-of-bitmap code
+  // leaves the rest black, so the size is held to what runs could cover.
+  if (h.compression == kRle8 || h.compression == kRle4)
+    CheckPlausibleSize(h.width, h.height, in.size, 4096);
+  // The rows are stored bottom-up, so the picture is held whole.
   auto pixels =
       AllocatePicture(static_cast<int>(std::min<std::int64_t>(h.width, kMaxPictureSide + 1)),
                       static_cast<int>(std::min<std::int64_t>(h.height, kMaxPictureSide + 1)), 3);
   if (h.compression == kRle8 || h.compression == kRle4) {
-    // A two-byte run covers at most 255 pixels; an early end-of-bitmap code
-    // leaves the rest black, so the size is held to what runs could cover.
-    CheckPlausibleSize(h.width, h.height, in.size, 4096);
     std::memset(pixels.get(), 0, static_cast<std::size_t>(h.width) * h.height * 3);
     ReadRle(in, h, pixels.get());
   } else {
