@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/picture/PictureSource.h"
@@ -85,8 +86,9 @@ String PictureErrorText(const String& fileName, const EIEError& error) {
   return "Cannot read the picture \"" + fileName + "\": " + error.Message();
 }
 
-EIEError TIEBitmap::Impl::NamedError(const EIEError& error) const {
-  return IsPending() ? EIEError(PictureErrorText(pendingName, error)) : error;
+EIEError TIEBitmap::Impl::NamedError(const String& step, const EIEError& error) const {
+  if (!IsPending()) return error;
+  return EIEError(PictureErrorText(pendingName, EIEError(step + ", " + error.Message())));
 }
 
 std::uint64_t TIEBitmap::Impl::NewContentId() {
@@ -288,7 +290,7 @@ void TIEBitmap::Resize(int newWidth, int newHeight, TColor fill, int /*alpha*/, 
   try {
     canvas.Allocate(newWidth, newHeight, format);
   } catch (const EIEError& e) {
-    throw d.NamedError(e);
+    throw d.NamedError("unstretched in a canvas " + std::to_string(newHeight) + " pixels high", e);
   }
   canvas.Fill(fill);
   if (format == TIEPixelFormat::ie1g) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/picture/PictureSource.h"
 #include "platform/picture/ResampleFilters.h"
@@ -68,7 +69,10 @@ void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter filter)
     }
     output = AllocatePicture(newWidth, newHeight, 3);
   } catch (const EIEError& e) {
-    throw bitmap.NamedError(e);
+    throw bitmap.NamedError(newHeight > 0
+                                ? "resampled to " + std::to_string(newHeight) + " pixels high"
+                                : "resampled to " + std::to_string(newWidth) + " pixels wide",
+                            e);
   }
 
   TProgress progress(this, OnProgress);

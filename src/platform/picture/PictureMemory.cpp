@@ -26,7 +26,7 @@ String SizeText(std::int64_t w, std::int64_t h) {
 
 String TooLargeText(std::int64_t width, std::int64_t height, int bytesPerPixel) {
   const std::size_t pixels = PictureByteLimit() / static_cast<std::size_t>(bytesPerPixel);
-  return "The picture of " + SizeText(width, height) + " pixels is larger than the " +
+  return "a picture of " + SizeText(width, height) + " pixels is larger than the " +
          std::to_string(pixels) + " pixels the picture engine holds at once";
 }
 
@@ -41,7 +41,7 @@ void SetPictureByteLimit(std::size_t bytes) { gByteLimit.store(bytes); }
 
 void CheckPictureSides(std::int64_t width, std::int64_t height) {
   if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-    throw EIEError("The picture size " + SizeText(width, height) +
+    throw EIEError("a picture of " + SizeText(width, height) +
                    " pixels is out of range: each side holds 1 to " +
                    std::to_string(kMaxPictureSide) + " pixels");
 }

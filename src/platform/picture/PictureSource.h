@@ -152,8 +152,8 @@ struct TIEBitmap::Impl {
 
   bool IsPending() const { return static_cast<bool>(pendingReopen); }
   // An error of a step on a pending picture (its prepared copy too large,
-  // say), naming the picture's file; other errors as they are.
-  EIEError NamedError(const EIEError& error) const;
+  // say), naming the picture's file and the step; other errors as they are.
+  EIEError NamedError(const String& step, const EIEError& error) const;
   // Turns a pending picture into pixels (throws EIEError on damage) and a
   // noted window into a copy.
   void Materialize();
