@@ -13,7 +13,7 @@
 # Targets: all of them, or the ones named (jpeg, hive, ...).
 #
 # Seeds are made or copied at run time, never kept in the repository: the
-# generator's pictures, real-world files from Debian packages (see
+# generator's pictures and crafted files, real-world files from Debian packages (see
 # scripts/setup.sh), hand-written texts, and every kept regression input.
 # Every input runs under caps tight enough that a few hostile bytes asking
 # for gigabytes or seconds are findings, while the seeds (legitimate
@@ -85,6 +85,7 @@ pool="$build/fuzz-seeds"
 rm -rf "$pool" "$build/fuzz-corpus" "$build/fuzz-findings"
 mkdir -p "$pool" "$build/fuzz-findings"
 "$build/bin/qv-picgen" fixtures "$pool"
+"$build/bin/qv-picgen" crafted "$pool" >/dev/null  # headers that ask for much
 goexif=/usr/share/gocode/src/github.com/rwcarlsen/goexif
 for f in "$goexif"/exif/samples/*.jpg "$goexif"/exif/corrupt/*.jpg "$goexif"/tiff/*.tif \
          /usr/share/backgrounds/gnome/*.webp; do
