@@ -13,6 +13,8 @@
 //                                    format that keeps XMP, and a sphere)
 //   qv-picgen circle <width> <height> <out-file>   (a landscape that goes
 //                                    round, with its GPano XMP)
+//   qv-picgen crafted <out-dir>   (small files that ask a decoder for huge
+//                                 memory; one line each: file and claim)
 //   qv-picgen glyphs <out-file>   (.inc: C++ source of the dialog's glyphs;
 //                                  a picture: the eight side by side)
 // The format of an out-file follows its extension.
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "CraftedFiles.h"
 #include "Damage.h"
 #include "DialogGlyphs.h"
 #include "Encoders.h"
@@ -124,6 +127,7 @@ int Usage() {
                "       qv-picgen fixtures <out-dir>\n"
                "       qv-picgen expected <out-dir>\n"
                "       qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>\n"
+               "       qv-picgen crafted <out-dir>\n"
                "       qv-picgen glyphs <out-file>\n");
   return 2;
 }
@@ -171,6 +175,16 @@ int Run(int argc, char** argv) {
     } else {
       WriteFile(out, qvgen::EncodeByExtension(qvgen::DialogGlyphStrip(), out));
     }
+    return 0;
+  }
+  if (command == "crafted" && argc == 3) {
+    const std::string dir = Dir(argv[2]);
+    for (const auto& list : {qvgen::CraftedPngFiles(), qvgen::CraftedTiffFiles(),
+                             qvgen::CraftedGifFiles(), qvgen::CraftedBmpFiles()})
+      for (const qvgen::CraftedFile& f : list) {
+        WriteFile(dir + f.fileName, f.bytes);
+        std::printf("%s\t%s\n", f.fileName.c_str(), f.claim.c_str());
+      }
     return 0;
   }
   if (command == "damaged" && argc == 5) {

@@ -36,15 +36,19 @@ constexpr std::size_t kPictureByteCap = 100 * 100 * 4;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Every decoder checks the header's size against this limit before it
-  // decodes, so a bigger picture costs one header read: about 100 x 100
-  // pixels of four bytes each. Small pictures keep each run short, so the
-  // fuzzer tries many more inputs.
+  // Every picture over this limit, about 100 x 100 pixels of four bytes
+  // each, is left after its header is read. Small pictures keep each run
+  // short, so the fuzzer tries many more inputs.
   qv::SetPictureByteLimit(kPictureByteCap);
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
   try {
     std::unique_ptr<qv::TPictureSource> source = kOpener(bytes);
     if (source->Width() <= 0 || source->Height() <= 0) return 0;
+    // Decoders whose rows stream (JPEG, plain PNG) check only the sides: a
+    // larger picture is left here, where the others stopped at the header.
+    if (static_cast<std::size_t>(source->Width()) * static_cast<std::size_t>(source->Height()) * 4 >
+        kPictureByteCap)
+      return 0;
     qv::TIEBitmap bitmap;
     bitmap.Internals().SetPending(bytes, kOpener, std::move(source), "fuzz");
     if (size & 1) bitmap.ScanLine(bitmap.Height() - 1);  // the whole decode first

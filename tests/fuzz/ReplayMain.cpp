@@ -3,6 +3,10 @@
 // first input whose run does not return (a crash, a broken property) the way
 // the fuzzer would.
 //
+// Like the fuzzer's -rss_limit_mb, an input that drives the process's peak
+// memory past kPeakLimitMb fails: a few hostile bytes must not cost
+// gigabytes, even where they end in a clean error.
+//
 // Inputs are kept as hex text, since the repository holds no binary files:
 // pairs of hex digits, blanks and line breaks between them ignored, and
 // "#" starting a comment to the end of the line (what the input found).
@@ -14,11 +18,26 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
+
+// The fuzz runs' memory cap (tests/fuzz/run.sh).
+constexpr long kPeakLimitMb = 512;
+
+// The process's peak resident memory so far in MB; 0 where it cannot be had.
+long PeakMb() {
+#if defined(__unix__)
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) == 0) return usage.ru_maxrss / 1024;
+#endif
+  return 0;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -79,6 +98,11 @@ int main(int argc, char** argv) {
     std::printf("%s (%zu bytes)\n", file.filename().c_str(), bytes.size());
     std::fflush(stdout);
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    if (PeakMb() > kPeakLimitMb) {
+      std::fprintf(stderr, "%s: the peak memory reached %ld MB, more than the %ld MB allowed\n",
+                   file.c_str(), PeakMb(), kPeakLimitMb);
+      return 1;
+    }
   }
   std::printf("%zu kept inputs replayed\n", files.size());
   return 0;

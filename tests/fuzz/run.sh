@@ -13,8 +13,12 @@
 # Targets: all of them, or the ones named (jpeg, hive, ...).
 #
 # Seeds are made or copied at run time, never kept in the repository: the
-# generator's pictures, real-world files from Debian packages (see
+# generator's pictures and crafted files, real-world files from Debian packages (see
 # scripts/setup.sh), hand-written texts, and every kept regression input.
+# Every input runs under caps tight enough that a few hostile bytes asking
+# for gigabytes or seconds are findings, while the seeds (legitimate
+# pictures) pass under the sanitizers: 512 MB resident, 256 MB in one
+# allocation, 5 s (QV_FUZZ_RSS_MB, QV_FUZZ_MALLOC_MB, QV_FUZZ_TIMEOUT).
 # Prints each target's runs and runs per second; exits non-zero when a target
 # fails, leaving the input in <build-dir>/fuzz-findings/. Keep a finding with
 # tests/fuzz/keep.sh once it is fixed.
@@ -27,6 +31,9 @@ root=$(cd "$here/../.." && pwd)
 seconds=${QV_FUZZ_SECONDS:-}
 seed=${QV_FUZZ_SEED:-1}
 budget=${QV_FUZZ_BUDGET:-210}
+rss_limit=${QV_FUZZ_RSS_MB:-512}
+malloc_limit=${QV_FUZZ_MALLOC_MB:-256}
+timeout=${QV_FUZZ_TIMEOUT:-5}
 cores=$(nproc)
 jobs=${QV_JOBS:-$cores}
 
@@ -79,6 +86,7 @@ pool="$build/fuzz-seeds"
 rm -rf "$pool" "$build/fuzz-corpus" "$build/fuzz-findings"
 mkdir -p "$pool" "$build/fuzz-findings"
 "$build/bin/qv-picgen" fixtures "$pool"
+"$build/bin/qv-picgen" crafted "$pool" >/dev/null  # headers that ask for much
 goexif=/usr/share/gocode/src/github.com/rwcarlsen/goexif
 for f in "$goexif"/exif/samples/*.jpg "$goexif"/exif/corrupt/*.jpg "$goexif"/tiff/*.tif \
          /usr/share/backgrounds/gnome/*.webp; do
@@ -139,7 +147,8 @@ run_target() {  # name -> runs it, then prints one line of figures
       LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$build/bin/fuzz_$name" -max_total_time="$seconds" -seed="$seed" -max_len=65536 \
-      -rss_limit_mb=2560 -timeout=20 -print_final_stats=1 "${dict[@]}" \
+      -rss_limit_mb="$rss_limit" -malloc_limit_mb="$malloc_limit" -timeout="$timeout" \
+      -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$build/fuzz-findings/$name-" "$corpus" >"$log" 2>&1; then
     status=FAILED
   fi
@@ -158,7 +167,7 @@ run_target() {  # name -> runs it, then prints one line of figures
   fi
 }
 export -f run_target
-export build here root seconds seed
+export build here root seconds seed rss_limit malloc_limit timeout
 
 for line in "${targets[@]}"; do
   read -r -a words <<<"$line"

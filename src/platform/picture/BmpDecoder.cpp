@@ -157,21 +157,40 @@ void PutIndex(const TBmpHeader& h, int index, std::uint8_t* out) {
     std::memset(out, 0, 3);  // an index past the palette is black
 }
 
-// Uncompressed rows.
-void ReadPlain(const TBmpBytes& in, const TBmpHeader& h, std::uint8_t* pixels) {
-  const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
-  const std::size_t stride = ((static_cast<std::size_t>(w) * h.bitCount + 31) / 32) * 4;
-  const std::size_t available = in.size - h.pixelsAt;
-  // The last row needs only its pixels, not its padding.
-  const std::size_t lastRow = (static_cast<std::size_t>(w) * h.bitCount + 7) / 8;
-  if (available < stride * (ht - 1) + lastRow) BmpFail("pixel data is cut short");
-  TChannel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
-  const bool alpha = h.masks[3] != 0;
-  for (int row = 0; row < ht; ++row) {
-    const std::uint8_t* src = in.data + h.pixelsAt + stride * row;
-    const int y = h.topDown ? row : ht - 1 - row;
-    std::uint8_t* out = pixels + static_cast<std::size_t>(y) * w * 3;
-    for (int x = 0; x < w; ++x, out += 3) {
+// Uncompressed rows, read straight from the file's bytes in the order the
+// picture is shown (the file stores them bottom-up unless the height is
+// negative), so the picture is never held whole.
+class TBmpPlainRows : public TPictureSource {
+ public:
+  TBmpPlainRows(TPictureBytes bytes, const TBmpHeader& h)
+      : FBytes(std::move(bytes)),
+        FHeader(h),
+        FStride(((static_cast<std::size_t>(h.width) * h.bitCount + 31) / 32) * 4),
+        FRed(h.masks[0]),
+        FGreen(h.masks[1]),
+        FBlue(h.masks[2]),
+        FAlpha(h.masks[3]) {
+    FWidth = static_cast<int>(h.width);
+    FHeight = static_cast<int>(h.height);
+    const std::size_t available = FBytes->size() - h.pixelsAt;
+    // The last row needs only its pixels, not its padding.
+    const std::size_t lastRow = (static_cast<std::size_t>(FWidth) * h.bitCount + 7) / 8;
+    if (available < FStride * (FHeight - 1) + lastRow) BmpFail("pixel data is cut short");
+  }
+
+  void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override {
+    for (int i = 0; i < count; ++i, ++FNextRow, dest += stride) {
+      if (FNextRow >= FHeight) throw EIEError("Read past the end of the picture");
+      const int stored = FHeader.topDown ? FNextRow : FHeight - 1 - FNextRow;
+      ConvertRow(FBytes->data() + FHeader.pixelsAt + FStride * stored, dest);
+    }
+  }
+
+ private:
+  void ConvertRow(const std::uint8_t* src, std::uint8_t* out) const {
+    const TBmpHeader& h = FHeader;
+    const bool alpha = h.masks[3] != 0;
+    for (int x = 0; x < FWidth; ++x, out += 3) {
       switch (h.bitCount) {
         case 1:
           PutIndex(h, (src[x >> 3] >> (7 - (x & 7))) & 1, out);
@@ -192,11 +211,11 @@ void ReadPlain(const TBmpBytes& in, const TBmpHeader& h, std::uint8_t* pixels) {
                                              : std::uint32_t{src[x * 4]} | (src[x * 4 + 1] << 8) |
                                                    (src[x * 4 + 2] << 16) |
                                                    (std::uint32_t{src[x * 4 + 3]} << 24);
-          out[0] = r.Get(p);
-          out[1] = g.Get(p);
-          out[2] = b.Get(p);
+          out[0] = FRed.Get(p);
+          out[1] = FGreen.Get(p);
+          out[2] = FBlue.Get(p);
           if (alpha) {
-            unsigned av = a.Get(p);
+            unsigned av = FAlpha.Get(p);
             for (int c = 0; c < 3; ++c)
               out[c] = static_cast<std::uint8_t>((out[c] * av + 127) / 255);
           }
@@ -204,7 +223,13 @@ void ReadPlain(const TBmpBytes& in, const TBmpHeader& h, std::uint8_t* pixels) {
       }
     }
   }
-}
+
+  TPictureBytes FBytes;
+  TBmpHeader FHeader;
+  std::size_t FStride;
+  TChannel FRed, FGreen, FBlue, FAlpha;
+  int FNextRow = 0;
+};
 
 // RLE8 and RLE4: runs and literal stretches, with end-of-line, end-of-bitmap
 // and delta escapes. Rows run bottom-up.
@@ -265,19 +290,16 @@ std::unique_ptr<TPictureSource> DecodeBmp(const TPictureBytes& bytes) {
     const std::uint64_t need = ((static_cast<std::uint64_t>(h.width) * h.bitCount + 31) / 32) * 4 *
                                static_cast<std::uint64_t>(h.height - 1);
     if (need > in.size) BmpFail("pixel data is cut short");
+    CheckPictureSides(h.width, h.height);
+    return std::make_unique<TBmpPlainRows>(bytes, h);
   }
-  auto pixels =
-      AllocatePicture(static_cast<int>(std::min<std::int64_t>(h.width, kMaxPictureSide + 1)),
-                      static_cast<int>(std::min<std::int64_t>(h.height, kMaxPictureSide + 1)), 3);
-  if (h.compression == kRle8 || h.compression == kRle4) {
-    // A two-byte run covers at most 255 pixels; an early end-of-bitmap code
-    // leaves the rest black, so the size is held to what runs could cover.
-    CheckPlausibleSize(h.width, h.height, in.size, 4096);
-    std::memset(pixels.get(), 0, static_cast<std::size_t>(h.width) * h.height * 3);
-    ReadRle(in, h, pixels.get());
-  } else {
-    ReadPlain(in, h, pixels.get());
-  }
+  // A two-byte run covers at most 255 pixels; an early end-of-bitmap code
+  // leaves the rest black, so the size is held to what runs could cover.
+  CheckPlausibleSize(h.width, h.height, in.size, 4096);
+  // Runs may skip rows and run bottom-up, so the picture is held whole.
+  auto pixels = AllocatePicture(static_cast<int>(h.width), static_cast<int>(h.height), 3);
+  std::memset(pixels.get(), 0, static_cast<std::size_t>(h.width) * h.height * 3);
+  ReadRle(in, h, pixels.get());
   return std::make_unique<TBufferSource>(static_cast<int>(h.width), static_cast<int>(h.height),
                                          std::move(pixels));
 }

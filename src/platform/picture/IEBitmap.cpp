@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/picture/PictureSource.h"
@@ -83,6 +84,11 @@ class TNamedRows : public TPassingSource {
 
 String PictureErrorText(const String& fileName, const EIEError& error) {
   return "Cannot read the picture \"" + fileName + "\": " + error.Message();
+}
+
+EIEError TIEBitmap::Impl::NamedError(const String& step, const EIEError& error) const {
+  if (!IsPending()) return error;
+  return EIEError(PictureErrorText(pendingName, EIEError(step + ", " + error.Message())));
 }
 
 std::uint64_t TIEBitmap::Impl::NewContentId() {
@@ -194,9 +200,8 @@ void TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
     FImpl->Replace(0, 0, TIEPixelFormat::ienull, nullptr);
     return;
   }
-  std::size_t rowBytes = RowBytesOf(width, format);
-  CheckedPictureBytes(width, height, BytesPerPixelFor(format));
-  auto pixels = AllocatePicture(static_cast<int>(rowBytes), height, 1);
+  auto pixels =
+      AllocatePictureRows(width, height, BytesPerPixelFor(format), RowBytesOf(width, format));
   FImpl->Replace(width, height, format, std::move(pixels));
 }
 
@@ -229,7 +234,7 @@ void TIEBitmap::Assign(const TIEBitmap& source) {
     FreeImage();
     return;
   }
-  auto pixels = AllocatePicture(static_cast<int>(s.rowBytes), s.height, 1);
+  auto pixels = AllocatePictureRows(s.width, s.height, BytesPerPixelFor(s.format), s.rowBytes);
   std::memcpy(pixels.get(), s.pixels.get(), s.rowBytes * s.height);
   FImpl->Replace(s.width, s.height, s.format, std::move(pixels));
 }
@@ -285,7 +290,11 @@ void TIEBitmap::Resize(int newWidth, int newHeight, TColor fill, int /*alpha*/, 
   const TIEPixelFormat format = d.format == TIEPixelFormat::ie1g && !d.IsPending()
                                     ? TIEPixelFormat::ie1g
                                     : TIEPixelFormat::ie24RGB;
-  canvas.Allocate(newWidth, newHeight, format);
+  try {
+    canvas.Allocate(newWidth, newHeight, format);
+  } catch (const EIEError& e) {
+    throw d.NamedError("unstretched in a canvas " + std::to_string(newHeight) + " pixels high", e);
+  }
   canvas.Fill(fill);
   if (format == TIEPixelFormat::ie1g) {
     CopyRectTo(canvas, std::max(0, -dx), std::max(0, -dy), std::max(0, dx), std::max(0, dy), oldW,

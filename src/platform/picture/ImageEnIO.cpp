@@ -4,6 +4,8 @@
 // (resample, canvas resize, or any pixel access) asks for them.
 #include "platform/picture/ImageEnIO.h"
 
+#include <new>
+
 #include "platform/picture/PictureDecoders.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureFormats.h"
@@ -32,16 +34,23 @@ void TImageEnIO::LoadFromFileW(const WideString& fileName) {
   const TPictureFileOpener fileOpener = PictureFileOpenerFor(format->name);
   TPictureFileRef file;
   TPictureBytes bytes;
-  if (fileOpener)
-    file = OpenPictureFile(path, fileName);
-  else
-    bytes = ReadPictureFile(path, fileName);
   std::unique_ptr<TPictureSource> source;
+  try {
+    if (fileOpener)
+      file = OpenPictureFile(path, fileName);
+    else
+      bytes = ReadPictureFile(path, fileName);
+  } catch (const std::bad_alloc&) {
+    throw EIEError("Cannot open file \"" + path + "\": not enough memory to read it");
+  }
   try {
     source = fileOpener ? fileOpener(file) : opener(bytes);
     if (source->Width() <= 0 || source->Height() <= 0) throw EIEError("the picture has no pixels");
   } catch (const EIEError& e) {
     throw EIEError(PictureErrorText(path, e));
+  } catch (const std::bad_alloc&) {
+    // A library's own allocation that the limits did not foresee.
+    throw EIEError(PictureErrorText(path, EIEError("not enough memory to decode it")));
   }
   FParams.GPano = ReadPictureGPano(fileOpener ? *file : *PictureFileOfBytes(bytes));
   if (!FBitmap) return;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/picture/PictureSource.h"
 #include "platform/picture/ResampleFilters.h"
@@ -15,10 +16,13 @@
 namespace qv {
 namespace {
 
-int AspectSide(std::int64_t oldSide, std::int64_t newOther, std::int64_t oldOther) {
+// The side that keeps the aspect ratio; beyond the side limit it is refused
+// with both sides of the size it would have made.
+int AspectSide(std::int64_t oldSide, std::int64_t newOther, std::int64_t oldOther,
+               bool isWidth) {
   std::int64_t v = oldSide * newOther / oldOther;
   if (v < 1) v = 1;
-  if (v > kMaxPictureSide) CheckedPictureBytes(v, 1, 3);  // throws
+  if (v > kMaxPictureSide) isWidth ? CheckPictureSides(v, newOther) : CheckPictureSides(newOther, v);
   return static_cast<int>(v);
 }
 
@@ -49,23 +53,30 @@ void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter filter)
   TIEBitmap::Impl& bitmap = FBitmap->Internals();
   const int oldW = bitmap.width, oldH = bitmap.height;
   if (newWidth < -1 || newHeight < -1) throw EIEError("Invalid size for resampling");
-  if (newWidth == -1 && newHeight == -1) {
-    newWidth = oldW;
-    newHeight = oldH;
-  } else if (newWidth == -1) {
-    newWidth = AspectSide(oldW, newHeight, oldH);
-  } else if (newHeight == -1) {
-    newHeight = AspectSide(oldH, newWidth, oldW);
+  std::unique_ptr<std::uint8_t[]> output;
+  try {
+    if (newWidth == -1 && newHeight == -1) {
+      newWidth = oldW;
+      newHeight = oldH;
+    } else if (newWidth == -1) {
+      newWidth = AspectSide(oldW, newHeight, oldH, true);
+    } else if (newHeight == -1) {
+      newHeight = AspectSide(oldH, newWidth, oldW, false);
+    }
+    if (newWidth == 0 || newHeight == 0) {
+      FBitmap->FreeImage();
+      return;
+    }
+    output = AllocatePicture(newWidth, newHeight, 3);
+  } catch (const EIEError& e) {
+    throw bitmap.NamedError(newHeight > 0
+                                ? "resampled to " + std::to_string(newHeight) + " pixels high"
+                                : "resampled to " + std::to_string(newWidth) + " pixels wide",
+                            e);
   }
-  if (newWidth == 0 || newHeight == 0) {
-    FBitmap->FreeImage();
-    return;
-  }
-  CheckedPictureBytes(newWidth, newHeight, 3);
 
   TProgress progress(this, OnProgress);
   progress.Report(0, newHeight);
-  auto output = AllocatePicture(newWidth, newHeight, 3);
   {
     std::unique_ptr<TPictureSource> rows = bitmap.OpenRows();
     // A decoder that can hand over a smaller picture cheaply does, as long

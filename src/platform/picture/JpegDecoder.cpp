@@ -64,7 +64,8 @@ class TJpegSource : public TPictureSource {
     jpeg_create_decompress(&FInfo);
     FState->created = true;
     if (!ReadHeader()) Fail();
-    CheckedPictureBytes(FInfo.image_width, FInfo.image_height, 3);
+    // The rows stream: only the sides are limited, not the whole picture.
+    CheckPictureSides(FInfo.image_width, FInfo.image_height);
     // Every 8 x 8 block costs at least two bits, even in a progressive file.
     CheckPlausibleSize(FInfo.image_width, FInfo.image_height, FBytes->size(), 2048);
     // Bounds the decompressor's own buffers (progressive files keep every

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qv {
 namespace {
@@ -22,6 +23,12 @@ class TBytesFile : public TPictureFile {
 };
 
 }  // namespace
+
+EIEError FileTooLarge(const String& path, std::uint64_t size) {
+  return EIEError("The file \"" + path + "\" is too large to load: " + std::to_string(size) +
+                  " bytes, more than the " + std::to_string(PictureByteLimit()) +
+                  " bytes a picture file may have");
+}
 
 TPictureFileRef PictureFileOfBytes(TPictureBytes bytes) {
   return std::make_shared<TBytesFile>(std::move(bytes));

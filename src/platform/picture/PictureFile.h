@@ -36,9 +36,13 @@ TPictureFileRef PictureFileOfBytes(TPictureBytes bytes);
 
 // Each system reads picture files its own way (posix/, win32/); `path` is
 // the name shown in messages. Only regular files are read (a pipe or device
-// named like a picture cannot hang the load), within the picture byte limit.
-// Both throw EIEError "Cannot open file \"<path>\": <reason>" or "The file
-// \"<path>\" is too large to load".
+// named like a picture cannot hang the load). Both throw EIEError "Cannot
+// open file \"<path>\": <reason>"; a file read whole must also fit the
+// picture byte limit (FileTooLarge).
+//
+// The refusal of a file too large to be read whole: its size and the limit
+// (the picture byte limit).
+EIEError FileTooLarge(const String& path, std::uint64_t size);
 //
 // Reads the whole file at once.
 TPictureBytes ReadPictureFile(const String& path, const WideString& fileName);

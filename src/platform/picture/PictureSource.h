@@ -76,13 +76,21 @@ constexpr std::uint64_t kThreadedDecodePixels = 1 << 20;
 
 // Checked buffer sizes. Every picture buffer the engine makes goes through
 // here: each side at most kMaxPictureSide pixels and the whole buffer within
-// the byte limit (the machine's physical memory unless lowered).
+// the byte limit (256 MB, or a quarter of the machine's memory where that is
+// less, unless set). Refusals name the size and the limit in pixels.
 constexpr int kMaxPictureSide = 1 << 20;
 std::size_t PictureByteLimit();
 void SetPictureByteLimit(std::size_t bytes);  // 0 = back to the default
+// Throws EIEError when a side is negative or over kMaxPictureSide: the
+// check of a decoder that streams its rows and so holds no whole picture.
+void CheckPictureSides(std::int64_t width, std::int64_t height);
 // Throws EIEError when width x height x bytesPerPixel cannot be had.
 std::size_t CheckedPictureBytes(std::int64_t width, std::int64_t height, int bytesPerPixel);
 std::unique_ptr<std::uint8_t[]> AllocatePicture(int width, int height, int bytesPerPixel);
+// The same check on width x height pixels of bytesPerPixel, for a buffer
+// whose rows are rowBytes long (1-bit rows hold eight pixels a byte).
+std::unique_ptr<std::uint8_t[]> AllocatePictureRows(int width, int height, int bytesPerPixel,
+                                                    std::size_t rowBytes);
 // Working memory of the engine (not zeroed); throws EIEError when it cannot
 // be had.
 std::unique_ptr<std::uint8_t[]> AllocateScratch(std::size_t bytes);
@@ -145,6 +153,9 @@ struct TIEBitmap::Impl {
   ~Impl();
 
   bool IsPending() const { return static_cast<bool>(pendingReopen); }
+  // An error of a step on a pending picture (its prepared copy too large,
+  // say), naming the picture's file and the step; other errors as they are.
+  EIEError NamedError(const String& step, const EIEError& error) const;
   // Turns a pending picture into pixels (throws EIEError on damage) and a
   // noted window into a copy.
   void Materialize();

@@ -77,7 +77,12 @@ class TPngSource : public TPictureSource {
     if (!ReadHeader()) Fail();
     FWidth = static_cast<int>(FPngWidth);
     FHeight = static_cast<int>(FPngHeight);
-    CheckedPictureBytes(FWidth, FHeight, FChannels);
+    // Plain rows stream; an interlaced picture is held whole, so it must
+    // fit the engine's limit, which is known before anything is decoded.
+    if (FInterlaced)
+      CheckedPictureBytes(FWidth, FHeight, FChannels);
+    else
+      CheckPictureSides(FWidth, FHeight);
     // Deflate packs at most about 1032 bytes into one; 1-bit rows hold 8
     // pixels a byte.
     CheckPlausibleSize(FWidth, FHeight, FFile->Size(), 16384);
@@ -109,9 +114,15 @@ class TPngSource : public TPictureSource {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &FState->input, PngRead);
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
-    // Text and other side chunks: bounded so a hostile file cannot make
-    // libpng hoard memory.
+    // Only the picture's own chunks are read (and tRNS, its transparency):
+    // text, colour profiles, palettes of suggestions, times and the like are
+    // skipped unread, so a hostile length in one of them costs nothing.
+    // libpng would otherwise allocate and clear whatever length a chunk
+    // declares, however few bytes follow.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // What libpng still buffers is bounded all the same.
     png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_set_chunk_cache_max(png, 128);
     png_read_info(png, info);
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &FPngWidth, &FPngHeight, &bitDepth, &colorType, &interlace, nullptr,

@@ -63,6 +63,10 @@ std::unique_ptr<TPictureSource> DecodeTiff(const TPictureBytes& bytes) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &in);
   TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, &in);
+  // No allocation of libtiff's own (strip and tile tables, a strip's data)
+  // may exceed what a whole picture may take: a directory that declares
+  // billions of strips is refused while it is read.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(PictureByteLimit()));
   std::unique_ptr<TIFF, TTiffCloser> tif(TIFFClientOpenExt("picture", "rm", &in, TiffRead,
                                                            TiffWrite, TiffSeek, TiffClose, TiffSize,
                                                            TiffMap, TiffUnmap, options));
@@ -72,8 +76,9 @@ std::unique_ptr<TPictureSource> DecodeTiff(const TPictureBytes& bytes) {
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
   if (w == 0 || h == 0) fail("bad picture size");
-  CheckedPictureBytes(w, h, 4);
+  // libtiff's reader delivers the picture whole, four bytes a pixel.
   CheckPlausibleSize(w, h, bytes->size(), 16384);
+  CheckedPictureBytes(w, h, 4);
   char why[1024] = {0};
   if (!TIFFRGBAImageOK(tif.get(), why)) fail(why);
   auto raster = AllocatePicture(static_cast<int>(w), static_cast<int>(h), 4);

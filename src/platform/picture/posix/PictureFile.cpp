@@ -32,8 +32,9 @@ class TFileHandle {
 };
 
 // Opens a regular file for reading and returns its size. Non-blocking, so
-// that a pipe named like a picture cannot hang the load.
-std::uint64_t OpenRegularFile(const String& path, int& fd) {
+// that a pipe named like a picture cannot hang the load. A file to be read
+// whole must fit the picture byte limit; one read piecewise may be any size.
+std::uint64_t OpenRegularFile(const String& path, int& fd, bool whole) {
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) CannotOpen(path, errno);
   struct stat info;
@@ -41,8 +42,9 @@ std::uint64_t OpenRegularFile(const String& path, int& fd) {
   if (S_ISDIR(info.st_mode)) CannotOpen(path, EISDIR);
   if (!S_ISREG(info.st_mode))
     throw EIEError("Cannot open file \"" + path + "\": Not a regular file");
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > PictureByteLimit())
-    throw EIEError("The file \"" + path + "\" is too large to load");
+  if (info.st_size < 0) CannotOpen(path, EINVAL);
+  if (whole && static_cast<std::uint64_t>(info.st_size) > PictureByteLimit())
+    throw FileTooLarge(path, static_cast<std::uint64_t>(info.st_size));
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -54,7 +56,7 @@ class TOpenPictureFile : public TPictureFile {
   explicit TOpenPictureFile(const String& path) {
     int fd = -1;
     try {
-      FSize = OpenRegularFile(path, fd);
+      FSize = OpenRegularFile(path, fd, false);
     } catch (...) {
       if (fd >= 0) close(fd);
       throw;
@@ -84,7 +86,7 @@ TPictureBytes ReadPictureFile(const String& path, const WideString& /*fileName*/
   int fd = -1;
   std::uint64_t size = 0;
   try {
-    size = OpenRegularFile(path, fd);
+    size = OpenRegularFile(path, fd, true);
   } catch (...) {
     if (fd >= 0) close(fd);
     throw;
@@ -101,7 +103,7 @@ TPictureBytes ReadPictureFile(const String& path, const WideString& /*fileName*/
     }
     if (n == 0) break;
     if (bytes->size() + static_cast<std::size_t>(n) > PictureByteLimit())
-      throw EIEError("The file \"" + path + "\" is too large to load");
+      throw FileTooLarge(path, bytes->size() + static_cast<std::size_t>(n));
     bytes->insert(bytes->end(), chunk, chunk + n);
   }
   return bytes;

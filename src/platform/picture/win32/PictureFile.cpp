@@ -38,7 +38,7 @@ TPictureBytes ReadPictureFile(const String& path, const WideString& fileName) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) CannotOpen(path, SystemErrorText(GetLastError()));
   if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > PictureByteLimit())
-    throw EIEError("The file \"" + path + "\" is too large to load");
+    throw FileTooLarge(path, static_cast<std::uint64_t>(size.QuadPart));
   auto bytes = std::make_shared<std::vector<std::uint8_t>>();
   bytes->reserve(static_cast<std::size_t>(size.QuadPart));
   std::uint8_t chunk[1 << 16];
@@ -47,8 +47,7 @@ TPictureBytes ReadPictureFile(const String& path, const WideString& fileName) {
     if (!ReadFile(file.Get(), chunk, sizeof chunk, &n, nullptr))
       CannotOpen(path, SystemErrorText(GetLastError()));
     if (n == 0) break;
-    if (bytes->size() + n > PictureByteLimit())
-      throw EIEError("The file \"" + path + "\" is too large to load");
+    if (bytes->size() + n > PictureByteLimit()) throw FileTooLarge(path, bytes->size() + n);
     bytes->insert(bytes->end(), chunk, chunk + n);
   }
   return bytes;

@@ -276,7 +276,12 @@ class TWicSource : public TPictureSource {
     Check(FDecoder->GetFrame(0, &FFrame));
     UINT fw = 0, fh = 0;
     Check(FFrame->GetSize(&fw, &fh));
-    CheckedPictureBytes(fw, fh, 3);
+    // The system's JPEG decoder delivers bands as they are decoded: only its
+    // sides are limited. The others may hold the picture whole inside.
+    if (FKind == "JPEG")
+      CheckPictureSides(fw, fh);
+    else
+      CheckedPictureBytes(fw, fh, 3);
     CheckPlausibleSize(fw, fh, FBytes->size(), pixelsPerByte);
     FWidth = static_cast<int>(fw);
     FHeight = static_cast<int>(fh);
