@@ -9,6 +9,9 @@
 //                                   must give: <file>.ppm, and fixtures.txt;
 //                                   exif-<1..8>.jpg, the quadrants turned)
 //   qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>
+//   qv-picgen crafted <out-dir>   (small files whose headers claim huge
+//                                  pictures: the decoders' and the show's
+//                                  memory benchmark's)
 //   qv-picgen glyphs <out-file>   (.inc: C++ source of the dialog's glyphs;
 //                                  a picture: the eight side by side)
 // The format of an out-file follows its extension.
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Crafted.h"
 #include "Damage.h"
 #include "DialogGlyphs.h"
 #include "Encoders.h"
@@ -118,6 +122,7 @@ int Usage() {
                "       qv-picgen fixtures <out-dir>\n"
                "       qv-picgen expected <out-dir>\n"
                "       qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>\n"
+               "       qv-picgen crafted <out-dir>\n"
                "       qv-picgen glyphs <out-file>\n");
   return 2;
 }
@@ -148,6 +153,12 @@ int Run(int argc, char** argv) {
     } else {
       WriteFile(out, qvgen::EncodeByExtension(qvgen::DialogGlyphStrip(), out));
     }
+    return 0;
+  }
+  if (command == "crafted" && argc == 3) {
+    const std::string dir = Dir(argv[2]);
+    for (const auto& list : {qvgen::CraftedDecoderFiles(), qvgen::BombFiles()})
+      for (const qvgen::CraftedFile& f : list) WriteFile(dir + f.fileName, f.bytes);
     return 0;
   }
   if (command == "damaged" && argc == 5) {
