@@ -34,7 +34,10 @@ Bytes CraftWebpLossless(int width, int height);
 // JPEG XL (both in a container with a text box of 2800 bytes): a canvas of width x height holding one small frame (tile x tile
 // pixels, cropped into its top left corner), so the decoder has to make the
 // whole canvas from a file of a few hundred bytes.
-Bytes CraftJxlCanvas(std::uint32_t width, std::uint32_t height, int tile = 64);
+// With `reference`, two such frames side by side, the first kept as a
+// reference for later frames: the decoder holds it at the canvas's size.
+Bytes CraftJxlCanvas(std::uint32_t width, std::uint32_t height, int tile = 64,
+                     bool reference = false);
 
 // JPEG XL coded at an eighth of its size and upsampled by the decoder.
 Bytes CraftJxlUpsampled(std::uint32_t width, std::uint32_t height);

@@ -230,6 +230,8 @@ std::vector<CraftedFile> CraftedDecoderFiles() {
        "JPEG XL canvas of 8192 x 8192 around a 64 x 64 frame"},
       {"jxl-upsampled-8192x8192.jxl", CraftJxlUpsampled(8192, 8192),
        "JPEG XL of 8192 x 8192 coded at 1024 x 1024 and upsampled"},
+      {"jxl-reference-8192x8192.jxl", CraftJxlCanvas(8192, 8192, 64, true),
+       "JPEG XL canvas of 8192 x 8192, two 64 x 64 layers, the first kept as a reference"},
       {"jpeg-progressive-12000x12000.jpg", CraftJpegProgressive(12000, 12000, 80000),
        "progressive JPEG whose header claims 12000 x 12000, its scans cut short"},
   };

@@ -36,7 +36,8 @@ Bytes Drain(JxlEncoder* enc) {
 }
 
 // Lossless 8-bit RGB of the given size, one frame of frameWidth x
-// frameHeight grey pixels; `settings` adds the frame's own options.
+// frameHeight grey pixels; `settings(frame, layer)` sets each frame's own
+// options and says whether there is such a layer (one frame at least).
 template <typename Settings>
 Bytes Write(std::uint32_t width, std::uint32_t height, std::uint32_t frameWidth,
             std::uint32_t frameHeight, Settings settings) {
@@ -63,38 +64,46 @@ Bytes Write(std::uint32_t width, std::uint32_t height, std::uint32_t frameWidth,
   JxlEncoderFrameSettings* frame = JxlEncoderFrameSettingsCreate(w.enc, nullptr);
   Check(JxlEncoderSetFrameLossless(frame, JXL_TRUE), "lossless");
   Check(JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, 1), "effort");
-  settings(frame);
   const Bytes pixels(static_cast<std::size_t>(frameWidth) * frameHeight * 3, 128);
   JxlPixelFormat format = {3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-  Check(JxlEncoderAddImageFrame(frame, &format, pixels.data(), pixels.size()), "frame");
+  for (int layer = 0; settings(frame, layer); ++layer)
+    Check(JxlEncoderAddImageFrame(frame, &format, pixels.data(), pixels.size()), "frame");
   JxlEncoderCloseInput(w.enc);
   return Drain(w.enc);
 }
 
 }  // namespace
 
-Bytes CraftJxlCanvas(std::uint32_t width, std::uint32_t height, int tile) {
+Bytes CraftJxlCanvas(std::uint32_t width, std::uint32_t height, int tile, bool reference) {
   const auto side = static_cast<std::uint32_t>(tile);
-  return Write(width, height, side, side, [side](JxlEncoderFrameSettings* frame) {
-    JxlFrameHeader header;
-    JxlEncoderInitFrameHeader(&header);
-    header.layer_info.have_crop = JXL_TRUE;
-    header.layer_info.crop_x0 = 0;
-    header.layer_info.crop_y0 = 0;
-    header.layer_info.xsize = side;
-    header.layer_info.ysize = side;
-    Check(JxlEncoderSetFrameHeader(frame, &header), "frame header");
-  });
+  return Write(width, height, side, side,
+               [side, reference](JxlEncoderFrameSettings* frame, int layer) {
+                 if (layer > (reference ? 1 : 0)) return false;
+                 JxlFrameHeader header;
+                 JxlEncoderInitFrameHeader(&header);
+                 header.layer_info.have_crop = JXL_TRUE;
+                 header.layer_info.crop_x0 = static_cast<std::int32_t>(layer * side);
+                 header.layer_info.crop_y0 = 0;
+                 header.layer_info.xsize = side;
+                 header.layer_info.ysize = side;
+                 // The first of two layers kept as a reference, which the
+                 // decoder holds at the canvas's size.
+                 header.layer_info.save_as_reference = reference && layer == 0 ? 1 : 0;
+                 Check(JxlEncoderSetFrameHeader(frame, &header), "frame header");
+                 return true;
+               });
 }
 
 Bytes CraftJxlUpsampled(std::uint32_t width, std::uint32_t height) {
   return Write(width, height, (width + 7) / 8, (height + 7) / 8,
-               [](JxlEncoderFrameSettings* frame) {
+               [](JxlEncoderFrameSettings* frame, int layer) {
+                 if (layer > 0) return false;
                  Check(JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_RESAMPLING, 8),
                        "resampling");
                  Check(JxlEncoderFrameSettingsSetOption(
                            frame, JXL_ENC_FRAME_SETTING_ALREADY_DOWNSAMPLED, 1),
                        "downsampled");
+                 return true;
                });
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +34,7 @@ struct Case {
   const char* file;
   int stretchMode;  // 0: canvas to the screen's height, 2: resampled to it
   Outcome expected;
+  int middle = 128;  // a shown picture's red in the middle of the screen
 };
 
 long PeakKiB() {
@@ -99,8 +101,10 @@ TEST(CraftedFiles, HugeClaimsAreShownOrRefusedWithinTheShowsMemory) {
       {"webp-lossless-16383x16383.webp", 2, Outcome::kRefused},
       {"webp-lossless-16383x16383.webp", 0, Outcome::kRefused},
       {"webp-lossless-8000x8000.webp", 2, Outcome::kShown},
-      {"jxl-canvas-8192x8192.jxl", 2, Outcome::kRefused},
-      {"jxl-upsampled-8192x8192.jxl", 2, Outcome::kRefused},
+      // Cheap for libjxl: shown. The canvas is black beyond its frame.
+      {"jxl-canvas-8192x8192.jxl", 2, Outcome::kShown, 0},
+      {"jxl-upsampled-8192x8192.jxl", 2, Outcome::kShown},
+      {"jxl-reference-8192x8192.jxl", 2, Outcome::kRefused},
       {"jpeg-progressive-12000x12000.jpg", 2, Outcome::kRefused},
   };
   qvtest::TempFolder dir;
@@ -111,18 +115,25 @@ TEST(CraftedFiles, HugeClaimsAreShownOrRefusedWithinTheShowsMemory) {
     SCOPED_TRACE(std::string(c.file) + ", stretch mode " + std::to_string(c.stretchMode));
     ASSERT_EQ(paths.count(c.file), 1u);
     const std::string path = paths[c.file];
+    const auto start = std::chrono::steady_clock::now();
     const std::string out = RunInChild(path, c.stretchMode);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char outcome[16] = {0};
     long growth = 0;
     int height = 0, consumed = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%15s %ld %d %n", outcome, &growth, &height, &consumed), 3)
         << out;
     const std::string rest = out.substr(static_cast<std::size_t>(consumed));
+    // The figures, for the record (times are not asserted: the machine's
+    // load decides them).
+    std::printf("  %-34s stretch %d: %-7s %7.1f MiB more at the peak, %6.2f s\n", c.file,
+                c.stretchMode, outcome, static_cast<double>(growth) / 1024, seconds);
     EXPECT_LE(growth, kPeakGrowthKiB) << "KiB more at the peak; " << out;
     if (c.expected == Outcome::kShown) {
       EXPECT_STREQ(outcome, "shown") << out;
       EXPECT_EQ(height, kScreenHeight);
-      EXPECT_EQ(rest, "128") << "the crafted pictures are grey 128";
+      EXPECT_EQ(rest, std::to_string(c.middle)) << "the crafted pictures are grey 128";
     } else {
       EXPECT_STREQ(outcome, "refused") << out;
       EXPECT_EQ(rest.rfind("Cannot read the picture \"" + path + "\": ", 0), 0u) << rest;

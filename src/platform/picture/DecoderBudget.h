@@ -20,6 +20,16 @@ constexpr std::size_t kLibraryWorkingBytes = std::size_t{320} << 20;
 // A decoder that reads in strips keeps each strip within this.
 constexpr std::size_t kDecoderStripBytes = std::size_t{64} << 20;
 
+// The check of a decoder that never holds the whole picture at its stated
+// size (it streams strips, or decodes a reduced picture): only each side is
+// limited here; the buffers it makes are checked as they are made.
+inline void CheckStreamedSides(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
+    throw EIEError("The picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels is out of range: each side holds 1 to " +
+                   std::to_string(kMaxPictureSide) + " pixels");
+}
+
 inline std::size_t LibraryWorkingBytes() {
   return std::min(kLibraryWorkingBytes, PictureByteLimit());
 }

@@ -164,11 +164,12 @@ class TJ2kSource : public TPictureSource {
     FY1 = img.y1;
     FComponents = img.numcomps;
     const std::int64_t w = FX1 - FX0, h = FY1 - FY0;
-    CheckedPictureBytes(w, h, 3);
+    CheckStreamedSides(w, h);
     CheckPlausibleSize(w, h, size, 16384);
     // The levels a reduced decode may drop: every component must keep one.
     FLevels = 0;
     if (opj_codestream_info_v2_t* info = opj_get_cstr_info(s.codec)) {
+      FSingleTile = info->tw == 1 && info->th == 1;
       OPJ_UINT32 least = 33;
       if (info->m_default_tile_info.tccp_info)
         for (OPJ_UINT32 c = 0; c < info->nbcomps; ++c)
@@ -247,15 +248,30 @@ class TJ2kSource : public TPictureSource {
   void DecodeStrip() {
     const std::int64_t first = FStripEnd, last = std::min<std::int64_t>(first + FStripRows, FHeight);
     FStrip.reset();
-    TJ2kState s;
-    TJ2kInput in{};
-    Open(s, in);
+    // A picture of one tile keeps its decoder from strip to strip, which
+    // OpenJPEG allows there (and then does not decode the tile's code
+    // blocks again); otherwise each strip has a decoder of its own.
+    std::unique_ptr<TJ2kState> own;
+    std::unique_ptr<TJ2kInput> ownInput;
+    if (!FKept) {
+      own = std::make_unique<TJ2kState>();
+      ownInput = std::make_unique<TJ2kInput>();
+      Open(*own, *ownInput);
+      const opj_image_t& header = *own->image;
+      if (header.x0 != FX0 || header.y0 != FY0 || header.x1 != FX1 || header.y1 != FY1 ||
+          header.numcomps != FComponents)
+        Fail(*ownInput, "the header changed");
+      if (FReduce &&
+          !opj_set_decoded_resolution_factor(own->codec, static_cast<OPJ_UINT32>(FReduce)))
+        Fail(*ownInput, "cannot decode at a lower resolution");
+    }
+    TJ2kState& s = own ? *own : *FKept;
+    TJ2kInput& in = own ? *ownInput : *FKeptInput;
+    if (own && FSingleTile) {
+      FKept = std::move(own);
+      FKeptInput = std::move(ownInput);
+    }
     opj_image_t& img = *s.image;
-    if (img.x0 != FX0 || img.y0 != FY0 || img.x1 != FX1 || img.y1 != FY1 ||
-        img.numcomps != FComponents)
-      Fail(in, "the header changed");
-    if (FReduce && !opj_set_decoded_resolution_factor(s.codec, static_cast<OPJ_UINT32>(FReduce)))
-      Fail(in, "cannot decode at a lower resolution");
     // The area in full-resolution coordinates whose reduced rows are
     // first..last of the picture.
     const std::int64_t top = CeilShift(FY0, FReduce) + first;
@@ -265,7 +281,8 @@ class TJ2kSource : public TPictureSource {
                              static_cast<OPJ_INT32>(areaTop), static_cast<OPJ_INT32>(FX1),
                              static_cast<OPJ_INT32>(areaBottom)))
       Fail(in, "cannot decode the area");
-    if (!opj_decode(s.codec, s.stream, s.image) || !opj_end_decompress(s.codec, s.stream))
+    if (!opj_decode(s.codec, s.stream, s.image) ||
+        (!FKept && !opj_end_decompress(s.codec, s.stream)))
       Fail(in, "cannot decode");
 
     const int n = static_cast<int>(img.numcomps);
@@ -310,6 +327,10 @@ class TJ2kSource : public TPictureSource {
     }
     FStripStart = static_cast<int>(first);
     FStripEnd = static_cast<int>(last);
+    if (FStripEnd == FHeight) {  // the last strip: the decoder goes now
+      FKept.reset();
+      FKeptInput.reset();
+    }
   }
 
   TPictureBytes FBytes;
@@ -317,6 +338,9 @@ class TJ2kSource : public TPictureSource {
   std::int64_t FX0 = 0, FY0 = 0, FX1 = 0, FY1 = 0;  // the picture on the reference grid
   OPJ_UINT32 FComponents = 0;
   int FLevels = 0;  // wavelet levels that a reduced decode may drop
+  bool FSingleTile = false;
+  std::unique_ptr<TJ2kState> FKept;  // the decoder of a single tile
+  std::unique_ptr<TJ2kInput> FKeptInput;
   int FReduce = 0;  // levels dropped
   int FStripRows = 0;
   std::unique_ptr<std::uint8_t[]> FStrip;

@@ -57,6 +57,17 @@ JxlParallelRetCode WatchedRunner(void* opaque, void* jxl, JxlParallelRunInit ini
   return JxlThreadParallelRunner(watch->runner, jxl, init, run, first, last);
 }
 
+// Throws when the watch stopped the decode: the limit in pixels for a
+// picture coded like this one is what its working memory per pixel allows.
+void CheckWatch(const TWatchedRunner& watch, int w, int h) {
+  if (watch.grown == 0) return;
+  const double perPixel = static_cast<double>(watch.grown) / (static_cast<double>(w) * h);
+  throw EIEError("JPEG XL pictures coded like this one are read up to " +
+                 std::to_string(static_cast<std::uint64_t>(
+                     static_cast<double>(watch.budget) / perPixel)) +
+                 " pixels; this one is " + std::to_string(w) + " x " + std::to_string(h));
+}
+
 struct TJxlState {
   JxlDecoder* decoder = nullptr;
   void* runner = nullptr;
@@ -133,25 +144,20 @@ std::unique_ptr<TPictureSource> DecodeJxl(const TPictureBytes& bytes, int& orien
   }
   const int w = static_cast<int>(info.xsize), h = static_cast<int>(info.ysize);
   orientation = info.orientation >= 1 && info.orientation <= 8 ? info.orientation : 1;
-
-  if (JxlDecoderProcessInput(d) != JXL_DEC_NEED_IMAGE_OUT_BUFFER) Fail("no picture in the file");
-  auto pixels = AllocatePicture(w, h, bufferChannels);
   const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  // Frames before the one shown (layers kept for later ones) are decoded
+  // here already, under the watch.
+  auto pixels = AllocatePicture(w, h, bufferChannels);
+  s.watch.baseline = HeapInUse();
+  const JxlDecoderStatus first = JxlDecoderProcessInput(d);
+  CheckWatch(s.watch, w, h);
+  if (first != JXL_DEC_NEED_IMAGE_OUT_BUFFER) Fail("no picture in the file");
   JxlPixelFormat format = {static_cast<std::uint32_t>(channels), JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN,
                            0};
   if (JxlDecoderSetImageOutBuffer(d, &format, pixels.get(), count * channels) != JXL_DEC_SUCCESS)
     Fail("unsupported layout");
-  s.watch.baseline = HeapInUse();
   const JxlDecoderStatus status = JxlDecoderProcessInput(d);
-  if (s.watch.grown > 0) {
-    // The limit in pixels for a picture coded like this one: what its
-    // working memory per pixel allows.
-    const double perPixel = static_cast<double>(s.watch.grown) / static_cast<double>(count);
-    throw EIEError("JPEG XL pictures coded like this one are read up to " +
-                   std::to_string(static_cast<std::uint64_t>(
-                       static_cast<double>(s.watch.budget) / perPixel)) +
-                   " pixels; this one is " + std::to_string(w) + " x " + std::to_string(h));
-  }
+  CheckWatch(s.watch, w, h);
   if (status == JXL_DEC_NEED_MORE_INPUT) Fail("the file ends early");
   if (status != JXL_DEC_FULL_IMAGE) Fail("cannot decode");
 

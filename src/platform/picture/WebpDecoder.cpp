@@ -28,7 +28,8 @@ class TWebpSource : public TPictureSource {
     if (FFeatures.has_animation) throw EIEError("Animated WebP files are not supported");
     FWidth = FFeatures.width;
     FHeight = FFeatures.height;
-    CheckedPictureBytes(FWidth, FHeight, 3);
+    // The picture is made when its first row is read, maybe reduced.
+    CheckStreamedSides(FWidth, FHeight);
     // Whatever the output, a lossless picture is held whole in libwebp.
     if (Lossless()) CheckLibraryWorkingSet("Lossless WebP", FWidth, FHeight, 4);
   }
