@@ -252,7 +252,8 @@ std::vector<CraftedFile> BombFiles() {
        "JPEG 2000, 10000 x 10000"},
       {"webp-lossless-16383x16383.webp", CraftWebpLossless(16383, 16383),
        "WebP lossless 16383 x 16383"},
-      {"jxl-upsampled-8192x8192.jxl", CraftJxlUpsampled(8192, 8192), "JPEG XL 8192 x 8192"},
+      {"jxl-reference-8192x8192.jxl", CraftJxlCanvas(8192, 8192, 64, true),
+       "JPEG XL 8192 x 8192"},
   };
 }
 

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "Crafted.h"
+#include "Patterns.h"
 #include "PictureFiles.h"
 #include "platform/picture/ImageEnProc.h"
 
@@ -138,6 +140,36 @@ TEST(CraftedFiles, HugeClaimsAreShownOrRefusedWithinTheShowsMemory) {
       EXPECT_STREQ(outcome, "refused") << out;
       EXPECT_EQ(rest.rfind("Cannot read the picture \"" + path + "\": ", 0), 0u) << rest;
       EXPECT_NE(rest.find(" pixels; this one is "), std::string::npos) << rest;
+    }
+  }
+}
+
+// A canvas lower than the picture keeps its middle rows, and the decoders
+// that can leave the others undecoded (JPEG 2000, WebP) are asked to: the
+// rows must be those a whole decode gives, from an odd first row too
+// (WebP crops from even rows only).
+TEST(CraftedFiles, ACanvasLowerThanThePictureGetsTheMiddleRowsOfAWholeDecode) {
+  qvtest::TempFolder dir;
+  const qvgen::RgbImage picture = qvgen::RenderPattern("noise", 61, 37);
+  const std::pair<const char*, qvgen::Bytes> files[] = {
+      {"lossless.webp", qvgen::EncodeWebp(picture)},
+      {"lossy.webp", qvgen::EncodeWebp(picture, 80)},
+      {"boxed.jp2", qvgen::EncodeJpeg2000(picture)},
+      {"stream.j2k", qvgen::EncodeJpeg2000(picture, true, 8)},
+  };
+  for (const auto& [name, bytes] : files) {
+    const std::string path = dir.Write(name, bytes);
+    for (int height : {20, 19, 1}) {
+      SCOPED_TRACE(std::string(name) + ", canvas " + std::to_string(height) + " rows");
+      TIEBitmap whole, cropped;
+      qvtest::Load(path, whole);
+      whole.ScanLine(0);  // decoded whole before the canvas is made
+      whole.Resize(61, height, clBlack, 0, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
+      qvtest::Load(path, cropped);
+      cropped.Resize(61, height, clBlack, 0, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
+      ASSERT_EQ(cropped.Height(), height);
+      const qvtest::Difference d = qvtest::Compare(qvtest::ToImage(cropped), qvtest::ToImage(whole));
+      EXPECT_EQ(d.max, 0);
     }
   }
 }

@@ -180,8 +180,16 @@ class TJ2kSource : public TPictureSource {
     SetSize();
   }
 
+  bool Crop(int top, int count) override {
+    if (FStripEnd > 0 || FCropped || top < 0 || count < 1 || top > FHeight - count) return false;
+    FCropTop = top;
+    FCropped = true;
+    FHeight = count;
+    return true;
+  }
+
   bool Reduce(int minWidth, int minHeight) override {
-    if (FStripEnd > 0 || FReduce != 0) return false;
+    if (FStripEnd > 0 || FReduce != 0 || FCropped) return false;
     int r = 0;
     while (r < FLevels && Side(FX0, FX1, r + 1) >= minWidth && Side(FY0, FY1, r + 1) >= minHeight)
       ++r;
@@ -274,7 +282,7 @@ class TJ2kSource : public TPictureSource {
     opj_image_t& img = *s.image;
     // The area in full-resolution coordinates whose reduced rows are
     // first..last of the picture.
-    const std::int64_t top = CeilShift(FY0, FReduce) + first;
+    const std::int64_t top = CeilShift(FY0, FReduce) + FCropTop + first;
     const std::int64_t areaTop = std::max<std::int64_t>(FY0, top << FReduce);
     const std::int64_t areaBottom = std::min<std::int64_t>(FY1, (top + (last - first)) << FReduce);
     if (!opj_set_decode_area(s.codec, s.image, static_cast<OPJ_INT32>(FX0),
@@ -342,6 +350,8 @@ class TJ2kSource : public TPictureSource {
   std::unique_ptr<TJ2kState> FKept;  // the decoder of a single tile
   std::unique_ptr<TJ2kInput> FKeptInput;
   int FReduce = 0;  // levels dropped
+  bool FCropped = false;
+  int FCropTop = 0;  // the first row delivered, when cropped
   int FStripRows = 0;
   std::unique_ptr<std::uint8_t[]> FStrip;
   int FStripStart = 0, FStripEnd = 0;  // rows of the picture in FStrip
