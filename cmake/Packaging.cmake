@@ -1,14 +1,16 @@
-# The Debian package: `cpack -G DEB` in the build folder packs what
+# The Debian package: `cpack -G DEB` in any build folder packs what
 # `cmake --install` installs, with the libraries it links declared as
-# dependencies (dpkg-shlibdeps). The package keeps the configured prefix,
-# since the program's system folder is fixed at build time: configure with
-# -DCMAKE_INSTALL_PREFIX=/usr for a package (README).
+# dependencies (dpkg-shlibdeps). A Debian package lives below /usr, whatever
+# prefix the build was configured for: the program finds its pictures and
+# its default settings from its own place, and the folders of the hosts
+# (/usr/libexec/xscreensaver, /usr/share/applications/screensavers) are
+# those of the system's packages.
 set(CPACK_PACKAGE_NAME "quindle-vorlune")
 set(CPACK_PACKAGE_VENDOR "Quindle Software")
 set(CPACK_PACKAGE_CONTACT "Quindle Software <support@quindle.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quindle Vorlune Screen Saver: a panorama show of your photos")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "x11")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -26,10 +28,6 @@ set(CPACK_DEB_COMPONENT_INSTALL OFF)
 
 # The default settings in /etc are the administrator's to change: dpkg keeps
 # their changes over upgrades.
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/xdg/quindle/user.reg\n")
-else()
-  file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "${CMAKE_INSTALL_PREFIX}/etc/xdg/quindle/user.reg\n")
-endif()
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/xdg/quindle/user.reg\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 include(CPack)

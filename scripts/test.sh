@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${QV_JOBS:-$(nproc)}
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 # One virtual X server for the display tests of both builds.
 source scripts/xvfb.sh
@@ -17,7 +17,9 @@ trap stop_xvfb EXIT
 
 run_build() {  # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # The tests and benchmarks on, also in a folder scripts/show.sh made
+  # without them.
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON -DQV_BENCH=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
 }
@@ -33,6 +35,6 @@ if [ -x tests/fuzz/run.sh ]; then
   echo "== fuzz targets"
   tests/fuzz/run.sh "$root/build-fuzz"
 fi
-# Its own virtual X server and Wine prefix.
+# Its own virtual X server and Wine prefix; it installs its own extras.
 bash scripts/windows-build.sh
 echo "== all tests passed"

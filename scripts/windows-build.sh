@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${QV_JOBS:-$(nproc)}
 
-bash scripts/setup.sh
+bash scripts/setup.sh windows
 
 launcher=()
 if command -v ccache >/dev/null; then

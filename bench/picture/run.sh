@@ -20,7 +20,7 @@ build=${1:-$root/build-bench}
 runs=${QV_BENCH_RUNS:-3}
 height=1080
 
-bash "$root/scripts/setup.sh"  # the anchor tools come from Debian's packages
+bash "$root/scripts/setup.sh" test  # the anchor tools come from Debian's packages
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${QV_JOBS:-2}" --target qv-picgen qv-picture-bench
 picgen="$build/bin/qv-picgen"

@@ -115,6 +115,12 @@ Bytes EncodeOne(const RgbImage& image, const HeifOptions& o, const AlphaPlane* a
   heif_encoding_options_free(options);
   if (nclx) heif_nclx_color_profile_free(nclx);
   Check(e, "encode");
+  if (!o.xmp.empty() && !tile) {
+    e = heif_context_add_XMP_metadata(context.ctx, handle, o.xmp.data(),
+                                      static_cast<int>(o.xmp.size()));
+    if (e.code != heif_error_Ok) heif_image_handle_release(handle);
+    Check(e, "xmp");
+  }
   if (o.exifOrientation > 0 && !tile) {
     // libheif wants the TIFF structure without the "Exif\0\0" of JPEG.
     const Bytes exif = ExifWithOrientation(o.exifOrientation);

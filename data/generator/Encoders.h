@@ -97,6 +97,7 @@ struct HeifOptions {
   // with and states; 0 = libheif's choice.
   int matrix = 0;
   bool fullRange = true;
+  std::string xmp;  // an XMP packet to add as the picture's metadata item
 };
 Bytes EncodeHeif(const RgbImage& image, const HeifOptions& options = {},
                  const AlphaPlane* alpha = nullptr);

@@ -12,9 +12,14 @@
 //   qv-picgen crafted <out-dir>   (small files whose headers claim huge
 //                                  pictures: the decoders' and the show's
 //                                  memory benchmark's)
+//   qv-picgen panoramas <out-dir>   (a whole circle with its XMP in every
+//                                    format that keeps XMP, and a sphere)
+//   qv-picgen circle <width> <height> <out-file>   (a landscape that goes
+//                                    round, with its GPano XMP)
 //   qv-picgen glyphs <out-file>   (.inc: C++ source of the dialog's glyphs;
 //                                  a picture: the eight side by side)
 // The format of an out-file follows its extension.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,6 +36,7 @@
 #include "Encoders.h"
 #include "Fixtures.h"
 #include "Patterns.h"
+#include "XmpEmbedding.h"
 #ifdef QV_HAVE_SCENES
 #include "Scenes.h"
 #endif
@@ -143,6 +149,23 @@ int Run(int argc, char** argv) {
   }
   if (command == "expected" && argc == 3) {
     WriteExpected(Dir(argv[2]));
+    return 0;
+  }
+  if (command == "panoramas" && argc == 3) {
+    const std::string dir = Dir(argv[2]);
+    std::filesystem::create_directories(dir);
+    for (const qvgen::PanoramaFile& f : qvgen::PanoramaFiles()) WriteFile(dir + f.fileName, f.bytes);
+    return 0;
+  }
+  if (command == "circle" && argc == 5) {
+    const int width = Side(argv[2]), height = Side(argv[3]);
+    qvgen::GPanoFields fields;
+    fields.fullWidth = fields.croppedWidth = width;
+    fields.fullHeight = width / 2;
+    fields.croppedHeight = std::min(height, width / 2);
+    fields.croppedTop = (fields.fullHeight - fields.croppedHeight) / 2;
+    WriteFile(argv[4], qvgen::EncodeWithXmp(qvgen::CircleLandscape(width, height), argv[4],
+                                            qvgen::GPanoPacket(fields)));
     return 0;
   }
   if (command == "glyphs" && argc == 3) {

@@ -1,17 +1,22 @@
 // The program entry: the fixed start-up order of the screen saver.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/ScreenSaverUtils.h"
 #include "app/SingleInstance.h"
 #include "config/ConfigureFrm.h"
 #include "display/MainFrm.h"
+#include "display/PicturePreparation.h"
 #include "platform/core/System.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HostSignals.h"
 
 namespace {
 
 constexpr const char* kApplicationTitle = "Quindle Tickwell Screen Saver";
+// The exit code for a host's window the show cannot draw in.
+constexpr int kWindowCannotBeDrawnIn = 3;
 
 int Run() {
   using namespace qv;
@@ -19,6 +24,10 @@ int Run() {
   const THostCommand host = ParseHostCommandLine();
   if (host.Kind == THostCommand::hcHelp) {
     std::fputs(HostUsage().c_str(), stdout);
+    return 0;
+  }
+  if (host.Kind == THostCommand::hcVersion) {
+    std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
   if (host.Kind == THostCommand::hcError) {
@@ -44,6 +53,15 @@ int Run() {
   // The whole style is replaced: a tool window gets no task-bar entry. A
   // hosted show makes no window of its own, not even this hidden one.
   if (!HostedMode) SetWindowLong(Application->Handle(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  // A host's window that cannot show our drawing (input-only, or of another
+  // depth) is a host's mistake the user should hear of, once.
+  if (HostedMode && ParentWindow != 0 && IsWindow(ParentWindow) && !CanDrawIn(ParentWindow)) {
+    std::fprintf(stderr,
+                 "quorlune: the window 0x%lx cannot be drawn in (an input-only window, or "
+                 "one of another depth than the screen's)\n",
+                 static_cast<unsigned long>(ParentWindow));
+    return kWindowCannotBeDrawnIn;
+  }
   if (SaverMode == smConfigure) {
     TConfigureForm* configureForm;
     Application->CreateForm(configureForm);
@@ -69,5 +87,11 @@ int main(int argc, char** argv) {
   }
   // Module finalisation.
   qv::ReleaseSingleInstance();
+  // A picture still decoding on its own thread (it was told to stop, but a
+  // decoder may take seconds to notice) must not keep the user waiting.
+  if (qv::RunningPreparations() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
   return exitCode;
 }

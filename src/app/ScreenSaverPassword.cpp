@@ -104,6 +104,19 @@ void ChangeScreenSaverPassword() {
   EndProcess(0);
 }
 
+void ExplainScreenLockerPassword() {
+  MessageBox(ParentWindow, ScreenLockerPasswordNote, ScreenLockerNoteCaption, MB_ICONINFORMATION);
+  EndProcess(0);
+}
+
+void ChangePasswordOfThisSystem() {
+#if defined(_WIN32)
+  ChangeScreenSaverPassword();
+#else
+  ExplainScreenLockerPassword();
+#endif
+}
+
 void SetProcessEndForTesting(std::function<void(int exitCode)> end) {
   ProcessEnd() = std::move(end);
 }

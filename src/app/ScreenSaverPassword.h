@@ -27,6 +27,24 @@ bool VerifyScreenSaverPassword(HWND window);
 // ParentWindow, and ends the process with exit code 0 in every case.
 [[noreturn]] void ChangeScreenSaverPassword();
 
+// On Linux no screen-saver password of its own exists: the screen locker
+// (XScreenSaver, XSecureLock, MATE's screen saver) asks for the login
+// password. The text of the box that says so.
+inline constexpr const char* ScreenLockerPasswordNote =
+    "The screen saver has no password of its own on this system.\n\n"
+    "When the screen is locked, the screen locker (XScreenSaver, XSecureLock "
+    "or MATE's screen saver) asks for your login password. To change it, "
+    "use your desktop's user settings or the command passwd.";
+inline constexpr const char* ScreenLockerNoteCaption = "Quindle Vorlune Screen Saver";
+
+// Says so in one information box owned by ParentWindow and ends the process
+// with exit code 0.
+[[noreturn]] void ExplainScreenLockerPassword();
+
+// The change-password mode of this system: ChangeScreenSaverPassword on
+// Windows, ExplainScreenLockerPassword elsewhere.
+[[noreturn]] void ChangePasswordOfThisSystem();
+
 // Replaces how ChangeScreenSaverPassword ends the process (normally
 // std::exit), so tests can run it in-process. The replacement must not
 // return (a test throws); an empty one restores the normal end.

@@ -81,7 +81,7 @@ void ParseCommandLine() {
     if (ChangePasswordRoutine())
       ChangePasswordRoutine()();
     else
-      ChangeScreenSaverPassword();
+      ChangePasswordOfThisSystem();
   }
 }
 
@@ -109,8 +109,13 @@ THostCommand ParseHostArguments(const std::vector<String>& args, const char* scr
   HWND windowId = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     const String name = HostOptionName(args[i]);
-    if (name == "help") {
+    // "-h" alone: "/h" keeps its Windows meaning (the dialog).
+    if (name == "help" || args[i] == "-h") {
       command.Kind = THostCommand::hcHelp;
+      return command;
+    }
+    if (name == "version") {
+      command.Kind = THostCommand::hcVersion;
       return command;
     }
     if (name == "root") {
@@ -171,6 +176,8 @@ String HostUsage() {
          "       quorlune /s                           the show over every monitor\n"
          "       quorlune /p ID                        paint the preview into window ID\n"
          "       quorlune [/c]                         the settings dialog\n"
+         "       quorlune /a                           how to change the password\n"
+         "       quorlune --help | -h | --version\n"
          "\n"
          "--root draws into the window in XSCREENSAVER_WINDOW, or the root window;\n"
          "ids are decimal or hexadecimal (0x...). -fps, -install, -visual NAME, -mono\n"
@@ -181,6 +188,8 @@ String HostUsage() {
          "  --in-order | --random  --info | --no-info\n"
          "See quorlune(6).\n";
 }
+
+String VersionText() { return String("Quindle Vorlune Screen Saver (quorlune) ") + QV_VERSION + "\n"; }
 
 THostCommand ParseHostCommandLine() {
   std::vector<String> args;

@@ -65,7 +65,7 @@ extern THostSettings HostSettings;
 extern bool HostedPreview;
 
 struct THostCommand {
-  enum TKind { hcNone, hcHosted, hcHelp, hcError };
+  enum TKind { hcNone, hcHosted, hcHelp, hcVersion, hcError };
   TKind Kind = hcNone;
   // hcHosted: the window to draw in; 0 = the root window.
   HWND Window = 0;
@@ -82,7 +82,7 @@ struct THostCommand {
 // (decimal or hexadecimal), the standard options a host may pass to any
 // saver (-fps, -install, -visual NAME, -mono, -pair, with one or two
 // dashes), which are accepted and ignored, the settings of THostSettings,
-// and --help. Without --root or
+// --help (also -h and -help) and --version. Without --root or
 // --window-id, the command line is a host's only when it has nothing but
 // standard options and screensaverWindow (XSCREENSAVER_WINDOW, nullptr when
 // unset) is set. args excludes the program name.
@@ -91,13 +91,16 @@ THostCommand ParseHostArguments(const std::vector<String>& args, const char* scr
 // The text --help prints.
 String HostUsage();
 
+// The line --version prints: the display name and the version.
+String VersionText();
+
 // Reads the process command line and environment as ParseHostArguments;
 // in hosted mode sets SaverMode (smSaver), ParentWindow, HostedMode and
 // HostedPreview.
 THostCommand ParseHostCommandLine();
 
 // Replaces what ParseCommandLine runs in smChangePassword (normally
-// ChangeScreenSaverPassword, which never returns), so tests can run the whole
+// ChangePasswordOfThisSystem, which never returns), so tests can run the whole
 // routine in-process. An empty routine restores the normal one.
 void SetChangePasswordRoutineForTesting(std::function<void()> routine);
 

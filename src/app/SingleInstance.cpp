@@ -6,15 +6,22 @@ namespace qv {
 
 HANDLE InstanceMutex = 0;
 
+// The existence test and the creation are one step: two instances started
+// at the same moment would otherwise both see no mutex (and both show), or
+// each see the other's trial (and neither show).
+bool ClaimSingleInstance(const String& mutexName) {
+  bool heldElsewhere = false;
+  // A failure for another reason is not looked at: later instances then
+  // simply are not held back.
+  InstanceMutex = ClaimNamedMutex(mutexName, heldElsewhere);
+  return !heldElsewhere;
+}
+
 void CheckSingleInstance() {
-  if (NamedMutexExists(kInstanceMutexName)) {
+  if (!ClaimSingleInstance()) {
     Application->ShowMainForm = false;
     Application->Terminate();
-    return;
   }
-  // A failure to create it is not looked at: later instances then simply
-  // are not held back.
-  InstanceMutex = CreateNamedMutex(kInstanceMutexName);
 }
 
 void ReleaseSingleInstance() {

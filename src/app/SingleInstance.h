@@ -17,6 +17,11 @@ extern HANDLE InstanceMutex;
 // process creates and holds it. Needs the application object.
 void CheckSingleInstance();
 
+// The test and the claim of CheckSingleInstance, in one step: false when
+// another instance holds the mutex; otherwise InstanceMutex is this
+// process's (or 0 when it could not be created, which holds nobody back).
+bool ClaimSingleInstance(const String& mutexName = kInstanceMutexName);
+
 // Closes the mutex when this process holds it; otherwise does nothing.
 void ReleaseSingleInstance();
 

@@ -73,7 +73,8 @@ TFont FittingFont(TFont font, const std::vector<CaptionRoom>& rooms) {
     if (!canvas) break;
     bool fits = true;
     for (const CaptionRoom& room : rooms) {
-      const int mark = room.BesideMark ? font.Height + 8 : 0;  // the box and the gap after it
+      const int mark =
+          room.BesideMark ? font.Height + ScaledToScreen(8) : 0;  // the box and the gap after it
       if (canvas->TextWidth(room.Text) > room.Width - mark) fits = false;
     }
     if (fits) break;
@@ -94,10 +95,16 @@ bool SameTextIgnoringCase(const String& a, const String& b) { return UpperCase(a
 }  // namespace
 
 TConfigureForm::TConfigureForm() {
+  // Laid out for a 96-dpi desktop, in pixels of this one: lengths and fonts
+  // grow with the desktop's resolution (Xft.dpi on X11).
+  auto S = [](int length) { return ScaledToScreen(length); };
+  TFont dialogFont = kDialogFont;
+  dialogFont.Height = S(dialogFont.Height);
+  ImageList1 = TImageList(S(16), S(16));
   BorderStyle(TFormBorderStyle::bsDialog);
   Color(clBtnFace);
-  Font(kDialogFont);
-  SetBounds(0, 0, 455, 445);
+  Font(dialogFont);
+  SetBounds(0, 0, S(455), S(445));
   AddDialogGlyphs(ImageList1);
 
   auto label = [this](int l, int t, int w, int h, const String& text, TFont font,
@@ -110,62 +117,64 @@ TConfigureForm::TConfigureForm() {
     made->Caption(text);
     return made;
   };
-  auto button = [this](const String& caption, int glyph) {
+  auto button = [this, &dialogFont, &S](const String& caption, int glyph) {
     auto made = std::make_unique<TsitBitBtn>(this);
-    made->Font(kDialogFont);
+    made->Font(dialogFont);
     made->Caption(caption);
     made->Images(&ImageList1);
     made->ImageIndex(glyph);
+    made->Spacing(S(4));  // between the glyph and the caption
     made->ShowHint(true);
     return made;
   };
 
-  Label1 = label(8, 8, 381, 39, "Vorlune Screen Saver", TFont{"Tahoma", 32, true, clBlack},
-                 TAlignment::taCenter);
+  Label1 = label(S(8), S(8), S(381), S(39), "Vorlune Screen Saver",
+                 TFont{"Tahoma", S(32), true, clBlack}, TAlignment::taCenter);
   AutoSize(*Label1);
-  Label2 = label(147, 48, 282, 19, "by Quindle", TFont{"Tahoma", 16, true, clBlack},
+  Label2 = label(S(147), S(48), S(282), S(19), "by Quindle", TFont{"Tahoma", S(16), true, clBlack},
                  TAlignment::taRightJustify);
   // Tab order: OK, Cancel, the pages, then each page's controls.
   btnOk = button("OK", giOk);
-  btnOk->SetBounds(260, 410, 87, 24);
+  btnOk->SetBounds(S(260), S(410), S(87), S(24));
   btnOk->Default = true;
   btnCancel = button("Cancel", giCancel);
-  btnCancel->SetBounds(354, 410, 87, 24);
+  btnCancel->SetBounds(S(354), S(410), S(87), S(24));
   btnCancel->Cancel = true;
   PageControl1 = std::make_unique<TPageControl>(this);
-  PageControl1->SetBounds(10, 75, 433, 321);
-  PageControl1->TabWidth = 100;
+  PageControl1->SetBounds(S(10), S(75), S(433), S(321));
+  PageControl1->TabWidth = S(100);
+  PageControl1->Font(dialogFont);  // the tabs' captions
   TabSheet1 = &PageControl1->AddPage("Image List");
   TabSheet2 = &PageControl1->AddPage("Settings");
   TabSheet3 = &PageControl1->AddPage("Help");
 
   ListBox1 = std::make_unique<TListBox>(this);
-  ListBox1->Font(kDialogFont);
+  ListBox1->Font(dialogFont);
   ListBox1->Style(TListBoxStyle::lbOwnerDrawFixed);
-  ListBox1->ItemHeight(16);
-  TabSheet1->Place(*ListBox1, 8, 8, 313, 257);
+  ListBox1->ItemHeight(S(16));
+  TabSheet1->Place(*ListBox1, S(8), S(8), S(313), S(257));
   btnDefault = button("Default...", giDefault);
   btnDefault->Hint("Reset the list of images to the default");
-  TabSheet1->Place(*btnDefault, 328, 8, 87, 25);
+  TabSheet1->Place(*btnDefault, S(328), S(8), S(87), S(25));
   btnUp = button("Move Up", giMoveUp);
   btnUp->Hint("Move the selected image up the list");
   btnUp->Tag = -1;
-  TabSheet1->Place(*btnUp, 328, 104, 87, 25);
+  TabSheet1->Place(*btnUp, S(328), S(104), S(87), S(25));
   TabSheet1->ControlVisible(*btnUp, false);
   btnDown = button("Move Down", giMoveDown);
   btnDown->Hint("Move the selected image down the list");
   btnDown->Tag = 1;
-  TabSheet1->Place(*btnDown, 328, 136, 87, 25);
+  TabSheet1->Place(*btnDown, S(328), S(136), S(87), S(25));
   TabSheet1->ControlVisible(*btnDown, false);
   btnAdd = button("Add...", giAdd);
   btnAdd->Hint("Add an image to the display list");
-  TabSheet1->Place(*btnAdd, 328, 208, 87, 25);
+  TabSheet1->Place(*btnAdd, S(328), S(208), S(87), S(25));
   btnRemove = button("Remove", giRemove);
   btnRemove->Hint("Remove the selected image from the display list");
-  TabSheet1->Place(*btnRemove, 328, 240, 87, 25);
+  TabSheet1->Place(*btnRemove, S(328), S(240), S(87), S(25));
   LinkLabel1 = std::make_unique<TLinkLabel>(this);
   {
-    TFont font = kDialogFont;
+    TFont font = dialogFont;
     font.Color = clBlue;
     font.Underline = true;
     LinkLabel1->Font(font);
@@ -173,60 +182,60 @@ TConfigureForm::TConfigureForm() {
   LinkLabel1->Alignment = TAlignment::taLeftJustify;
   LinkLabel1->Layout = TTextLayout::tlTop;
   LinkLabel1->Caption("Get more Panoramic photos");
-  TabSheet1->Place(*LinkLabel1, 8, 272, 131, 13);
+  TabSheet1->Place(*LinkLabel1, S(8), S(272), S(131), S(13));
   AutoSize(*LinkLabel1);
-  TabSheet1->Place(*LinkLabel1, 8, 272, LinkLabel1->Width(), LinkLabel1->Height());
+  TabSheet1->Place(*LinkLabel1, S(8), S(272), LinkLabel1->Width(), LinkLabel1->Height());
 
   // The captions left of the fields and lists of the Settings page share
   // one font that lets each of them end before its field.
-  const TFont captionFont = FittingFont(kDialogFont, {{"Change the image every", 145, true},
-                                                      {"Image Stretching:", 108 - 16 - 4, false},
-                                                      {"Display Order:", 108 - 16 - 4, false},
-                                                      {"Update Speed:", 108 - 16 - 4, false}});
+  const TFont captionFont = FittingFont(dialogFont, {{"Change the image every", S(145), true},
+                                                     {"Image Stretching:", S(108 - 16 - 4), false},
+                                                     {"Display Order:", S(108 - 16 - 4), false},
+                                                     {"Update Speed:", S(108 - 16 - 4), false}});
   chkUpdate = std::make_unique<TCheckBox>(this);
   chkUpdate->Font(captionFont);
   chkUpdate->Caption("Change the image every");
   chkUpdate->Hint(
       "Whether the displayed photo is swapped for a new photo after a certain number of minutes");
   chkUpdate->ShowHint(true);
-  TabSheet2->Place(*chkUpdate, 16, 22, 145, 17);
+  TabSheet2->Place(*chkUpdate, S(16), S(22), S(145), S(17));
   spnUpdate = std::make_unique<TQSpinEdit>(this);
-  spnUpdate->Font(kDialogFont);
+  spnUpdate->Font(dialogFont);
   spnUpdate->MinValue = 1;
   spnUpdate->MaxValue = 10000;
   spnUpdate->Value(3);
   spnUpdate->Enabled(false);
   spnUpdate->Hint("How many minutes before the displayed photo is swapped for a new photo");
   spnUpdate->ShowHint(true);
-  TabSheet2->Place(*spnUpdate, 162, 19, 57, 22);
-  Label4 = label(0, 0, 60, 16, "minutes", captionFont, TAlignment::taLeftJustify);
+  TabSheet2->Place(*spnUpdate, S(162), S(19), S(57), S(22));
+  Label4 = label(0, 0, S(60), S(16), "minutes", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label4);
-  TabSheet2->Place(*Label4, 224, 23, Label4->Width(), Label4->Height());
-  Label7 = label(0, 0, 90, 16, "Image Stretching:", captionFont, TAlignment::taLeftJustify);
+  TabSheet2->Place(*Label4, S(224), S(23), Label4->Width(), Label4->Height());
+  Label7 = label(0, 0, S(90), S(16), "Image Stretching:", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label7);
-  TabSheet2->Place(*Label7, 16, 60, Label7->Width(), Label7->Height());
+  TabSheet2->Place(*Label7, S(16), S(60), Label7->Width(), Label7->Height());
   cmbStretch = std::make_unique<TComboBox>(this);
-  cmbStretch->Font(kDialogFont);
+  cmbStretch->Font(dialogFont);
   cmbStretch->Items() = {"No Stretching", "Fast Stretching", "Quality Stretching"};
   cmbStretch->Hint(
       "Whether photos are shown at 100% zoom (with borders) or stretched to the maximum height of "
       "your screen");
   cmbStretch->ShowHint(true);
-  TabSheet2->Place(*cmbStretch, 108, 56, 145, 21);
-  Label8 = label(0, 0, 90, 16, "Display Order:", captionFont, TAlignment::taLeftJustify);
+  TabSheet2->Place(*cmbStretch, S(108), S(56), S(145), S(21));
+  Label8 = label(0, 0, S(90), S(16), "Display Order:", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label8);
-  TabSheet2->Place(*Label8, 16, 96, Label8->Width(), Label8->Height());
+  TabSheet2->Place(*Label8, S(16), S(96), Label8->Width(), Label8->Height());
   cmbDisplayOrder = std::make_unique<TComboBox>(this);
-  cmbDisplayOrder->Font(kDialogFont);
+  cmbDisplayOrder->Font(dialogFont);
   cmbDisplayOrder->Items() = {"Random", "In Sequence"};
   cmbDisplayOrder->Hint("Whether photos are shown in the order they are listed or in random order");
   cmbDisplayOrder->ShowHint(true);
-  TabSheet2->Place(*cmbDisplayOrder, 108, 92, 145, 21);
-  Label3 = label(0, 0, 90, 16, "Update Speed:", captionFont, TAlignment::taLeftJustify);
+  TabSheet2->Place(*cmbDisplayOrder, S(108), S(92), S(145), S(21));
+  Label3 = label(0, 0, S(90), S(16), "Update Speed:", captionFont, TAlignment::taLeftJustify);
   AutoSize(*Label3);
-  TabSheet2->Place(*Label3, 16, 133, Label3->Width(), Label3->Height());
+  TabSheet2->Place(*Label3, S(16), S(133), Label3->Width(), Label3->Height());
   spnSpeed = std::make_unique<TQSpinEdit>(this);
-  spnSpeed->Font(kDialogFont);
+  spnSpeed->Font(dialogFont);
   spnSpeed->MinValue = 1;
   spnSpeed->MaxValue = 1000;
   spnSpeed->Value(1000);
@@ -234,7 +243,7 @@ TConfigureForm::TConfigureForm() {
       "How frequently the photo moves.  Specify a value from 1 (insanely slow) to 1000 (full "
       "speed)");
   spnSpeed->ShowHint(true);
-  TabSheet2->Place(*spnSpeed, 108, 128, 57, 22);
+  TabSheet2->Place(*spnSpeed, S(108), S(128), S(57), S(22));
   chkShowQuindleInfo = std::make_unique<TCheckBox>(this);
   chkShowQuindleInfo->Font(captionFont);
   chkShowQuindleInfo->Caption("Show Quindle info and progress on startup");
@@ -242,23 +251,23 @@ TConfigureForm::TConfigureForm() {
       "Shows the Quindle web site details on start up as well as a progress display as it prepares "
       "the image");
   chkShowQuindleInfo->ShowHint(true);
-  TabSheet2->Place(*chkShowQuindleInfo, 16, 163, 244, 17);
-  Label5 =
-      label(0, 0, 294, 19, "Download other free software from:", TFont{"Tahoma", 16, true, clBlack},
-            TAlignment::taLeftJustify);
+  TabSheet2->Place(*chkShowQuindleInfo, S(16), S(163), S(244), S(17));
+  Label5 = label(0, 0, S(294), S(19),
+                 "Download other free software from:", TFont{"Tahoma", S(16), true, clBlack},
+                 TAlignment::taLeftJustify);
   AutoSize(*Label5);
-  TabSheet2->Place(*Label5, 62, 200, Label5->Width(), Label5->Height());
-  Label6 = label(0, 0, 313, 19, kMakerAddress, TFont{"Tahoma", 16, true, clBlue, true},
+  TabSheet2->Place(*Label5, S(62), S(200), Label5->Width(), Label5->Height());
+  Label6 = label(0, 0, S(313), S(19), kMakerAddress, TFont{"Tahoma", S(16), true, clBlue, true},
                  TAlignment::taCenter);
   Label6->Cursor = TCursor::crHandPoint;
   Label6->Hint("Open the Quindle web site in your default browser");
   Label6->ShowHint(true);
-  TabSheet2->Place(*Label6, 48, 229, 313, 19);
+  TabSheet2->Place(*Label6, S(48), S(229), S(313), S(19));
 
   Memo1 = std::make_unique<TMemo>(this);
-  Memo1->Font(TFont{"Arial", 13, false, clBlack});
+  Memo1->Font(TFont{"Arial", S(13), false, clBlack});
   Memo1->Lines(std::vector<String>(std::begin(kHelpLines), std::end(kHelpLines)));
-  TabSheet3->Place(*Memo1, 8, 12, 409, 278);
+  TabSheet3->Place(*Memo1, S(8), S(12), S(409), S(278));
 
   OpenImageEnDialog1 = std::make_unique<TOpenImageEnDialog>(this);
 
@@ -326,7 +335,13 @@ void TConfigureForm::btnOkClick(TObject*) {
   FSettings->DisplayInSequence = cmbDisplayOrder->ItemIndex() == 1;
   FSettings->ShowQuindleInfo = chkShowQuindleInfo->Checked();
   FSettings->UpdateFrequency = chkUpdate->Checked() ? spnUpdate->Value() : 0;
-  FSettings->Save();
+  // The list shown is not the user's when their file could not be read:
+  // replacing it is theirs to decide; "No" saves the settings only.
+  const bool replaceList =
+      FSettings->FileListUnread() &&
+      MessageDlg(SReplaceUnreadFileList(FSettings->FileListFileName()),
+                 TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNo) == IDYES;
+  FSettings->Save(replaceList);
   Close();
 }
 

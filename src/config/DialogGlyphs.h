@@ -9,7 +9,9 @@ namespace qv {
 constexpr int giPhoto = 0, giOk = 1, giCancel = 2, giMoveDown = 3, giMoveUp = 4, giAdd = 5,
               giRemove = 6, giDefault = 7;
 
-// Adds the eight, in that order, to a 16 x 16 image list.
+// Adds the eight, in that order, to an image list of square images: drawn
+// for 16 x 16, each pixel of them becomes a square of the list's size
+// (32 x 32 at twice the resolution).
 void AddDialogGlyphs(TImageList& images);
 
 }  // namespace qv

@@ -9,7 +9,8 @@ namespace qv {
 
 namespace {
 constexpr char kDecimalSeparator = '.';
-constexpr int kUpDownWidth = 16;
+// The arrows' width, a system metric.
+int UpDownWidth() { return ScaledToScreen(16); }
 // The 3-D border of the edit on each side.
 constexpr int kEditBorder = 2;
 
@@ -111,15 +112,15 @@ void TQSpinEdit::SetBounds(int left, int top, int width, int height) {
     return;
   }
   if (FUpDown) {
-    FUpDown->SetBounds(left + kEditBorder + (width - kUpDownWidth - 5), top + kEditBorder,
-                       kUpDownWidth, height - 5);
+    FUpDown->SetBounds(left + kEditBorder + (width - UpDownWidth() - 5), top + kEditBorder,
+                       UpDownWidth(), height - 5);
     UpdateTextArea();
   }
 }
 
 void TQSpinEdit::UpdateTextArea() {
   // The text stays left of the arrows.
-  TextAreaRightInset(kUpDownWidth + 2 + 1);
+  TextAreaRightInset(UpDownWidth() + 2 + 1);
 }
 
 void TQSpinEdit::Enabled(bool enabled) {

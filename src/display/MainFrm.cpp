@@ -13,6 +13,7 @@
 #include "display/Settings.h"
 #include "display/ShowTiming.h"
 #include "lib/QWindowsFuncs.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 #include "platform/ui/ForeignWindow.h"
 
@@ -35,11 +36,16 @@ String NoPhotosCaption() {
 
 namespace {
 
+// The window's title: the name the hosts list the program under (string
+// resource 1), by which window managers and tools find the show.
+constexpr const char* WindowTitle = "Quindle Vorlune Screen Saver";
 constexpr std::uint32_t FirstTickInterval = 5;  // ms from the first show to the first tick
 constexpr std::uint32_t PreviewPeriod = 100;    // ms between two paintings of the preview
 // How often a hosted show looks at the host's window: its size and whether it
 // is still there (a host destroys it at the end, often before any signal).
 constexpr std::uint32_t HostWatchInterval = 50;
+// How often a running preparation is looked at: its progress and its end.
+constexpr std::uint32_t PreparationWatchInterval = 10;
 constexpr TColor LabelColor = 7061223;  // RGB (231, 190, 107)
 constexpr int LabelFontHeight = 32;     // character height, pixels
 
@@ -93,7 +99,7 @@ TMainForm::TMainForm() {
   ImageEnIO1 = std::make_unique<TImageEnIO>();
   ImageEnProc1 = std::make_unique<TImageEnProc>();
 
-  Caption = "MainForm";
+  Caption = WindowTitle;
   BorderStyle(TFormBorderStyle::bsNone);
   Color(clBlack);
   FormStyle(TFormStyle::fsStayOnTop);
@@ -141,6 +147,9 @@ TMainForm::TMainForm() {
   FErrorReport = std::make_unique<TTimer>(this);
   FErrorReport->Interval(1);
   FErrorReport->OnTimer = [this](TObject*) { ReportPendingErrors(); };
+  FPreparationWatch = std::make_unique<TTimer>(this);
+  FPreparationWatch->Interval(PreparationWatchInterval);
+  FPreparationWatch->OnTimer = [this](TObject*) { WatchPreparation(); };
   ImageEnProc1->OnProgress = [this](TObject* s, int per) { ImageEnProc1Progress(s, per); };
 }
 
@@ -148,7 +157,10 @@ TMainForm::~TMainForm() {
   // The timers go first, so no tick can reach a half-destroyed form.
   FHostWatch.reset();
   FErrorReport.reset();
+  FPreparationWatch.reset();
   tmrDraw.reset();
+  // A preparation still running is told to stop and left to end alone.
+  FPreparation.reset();
 }
 
 void TMainForm::FormCreate(TObject*) {
@@ -171,7 +183,7 @@ void TMainForm::FormCreate(TObject*) {
   ImageEnView1->SetBounds(0, 0, ClientWidth(), ClientHeight());
   Label1->SetBounds(0, 0, ClientWidth(), ClientHeight());
 
-  FSettings = std::make_unique<TSettings>();
+  FSettings = std::make_shared<TSettings>();
   // A host's dialog may set some of the settings for this show.
   if (HostedMode) {
     if (HostSettings.Speed >= 0) FSettings->Speed = HostSettings.Speed;
@@ -216,6 +228,8 @@ void TMainForm::FormCreate(TObject*) {
 
 void TMainForm::FormDestroy(TObject*) {
   tmrDraw->Enabled(false);
+  FPreparationWatch->Enabled(false);
+  FPreparation.reset();
   FPicture.reset();
   FSettings.reset();
 }
@@ -300,11 +314,6 @@ void TMainForm::RequestClose() {
   FClosing = true;
   TScopeExit done([this] { FClosing = false; });
   Close();
-}
-
-String TMainForm::ChooseNextPicture() {
-  return qv::ChooseNextPicture(*FSettings->FileList, FCurrentFile, FSettings->DisplayInSequence,
-                               FGoNext, SystemPictureChoiceSources());
 }
 
 void TMainForm::PaintPreview() {
@@ -397,12 +406,13 @@ bool TMainForm::PlaceInDesktop() {
 
 void TMainForm::tmrDrawTimer(TObject*) {
   tmrDraw->Enabled(false);
-  if (FSlice.Spanned) {
-    if (SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency).Number != FPeriod)
-      tmrDraw->Tag = 0;
-  } else if (PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency)) {
-    tmrDraw->Tag = 0;
-  }
+  const bool changeDue =
+      FSlice.Spanned
+          ? SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency).Number != FPeriod
+          : PictureChangeDue(GetTickCount(), FStartTick, FSettings->UpdateFrequency);
+  // While a picture is prepared no change is due: its time starts when it
+  // is ready.
+  if (changeDue && !FPreparation) tmrDraw->Tag = 0;
 
   // Every way out re-arms the timer before an error is reported.
   try {
@@ -417,57 +427,246 @@ void TMainForm::tmrDrawTimer(TObject*) {
     if (SaverMode != TSaverMode::smSaver) return;
     RunTick();
   } catch (const std::exception& error) {
-    FPendingErrors.push_back(error.what());
-    FErrorReport->Enabled(true);
+    QueueError(error.what());
   }
+}
+
+void TMainForm::ReportFailure(const String& file, const String& text) {
+  // A file that keeps failing (a change is due again and again) is
+  // reported once per show.
+  if (!FReportedFailures.insert(file).second) return;
+  QueueError(text);
+}
+
+void TMainForm::QueueError(const String& text) {
+  if (!FReportedTexts.insert(text).second) return;
+  FPendingErrors.push_back(text);
+  FErrorReport->Enabled(true);
 }
 
 void TMainForm::ReportPendingErrors() {
   FErrorReport->Enabled(false);
+  // A box is open (this runs again from its loop): the errors wait for it.
+  if (FReporting) return;
+  FReporting = true;
+  TScopeExit done([this] { FReporting = false; });
   while (!FPendingErrors.empty()) {
-    const Exception error(FPendingErrors.front());
+    const String text = FPendingErrors.front();
     FPendingErrors.pop_front();
     // Under a host a box of our own would open behind the host's window,
     // where nobody can close it: the error goes to the host's log.
-    if (HostedMode)
-      std::fprintf(stderr, "quorlune: %s\n", error.what());
-    else
-      Application->ShowException(error);
+    if (HostedMode) {
+      std::fprintf(stderr, "quorlune: %s\n", text.c_str());
+      std::fflush(stderr);
+      continue;
+    }
+    // The show has ended while a box was open: nobody reads the rest.
+    if (!Visible()) {
+      FPendingErrors.clear();
+      break;
+    }
+    // The box leaves the keyboard, clicks and pointer movement to the show,
+    // so they end it as at any other moment, and the show moves behind it.
+    MessageBox(0, text, Application->Title, MB_OK | MB_ICONERROR | MB_NOFOCUS);
   }
 }
 
 void TMainForm::RunTick() {
-  if (tmrDraw->Tag == 0) {
-    try {
-      if (!PreparePicture()) return;
-    } catch (const std::exception& error) {
-      // A file that keeps failing (a change is due on every tick) is
-      // reported once per show; later failures end the tick quietly.
-      if (!FReportedFailures.insert(FCurrentFile).second) return;
-      throw;
-    }
-  }
+  if (tmrDraw->Tag == 0 && !FPreparation) StartPreparation();
   MovePicture();
 }
 
-bool TMainForm::PreparePicture() {
+namespace {
+
+// The photo of a desktop-wide show's period: the period's entry, or, where
+// that one failed to load before, the next one in list order that did not
+// (every copy fails alike, so the copies still agree).
+String SharedPictureOfPeriod(const TStringList& fileList, std::int64_t period,
+                             bool displayInSequence, const std::set<String>& failed) {
+  const std::vector<String> entries =
+      SharedShowEntries(fileList, SystemPictureChoiceSources().FileExists);
+  const int count = static_cast<int>(entries.size());
+  const int index = SharedPictureIndex(period, count, displayInSequence);
+  if (index < 0) return String();
+  for (int k = 0; k < count; ++k) {
+    const String& entry = entries[static_cast<size_t>((index + k) % count)];
+    if (!failed.count(entry)) return entry;
+  }
+  return String();
+}
+
+// A copy of a desktop-wide show keeps of the picture, fitted to the
+// desktop's height, only the columns and rows its window can show.
+void KeepOwnColumns(TPreparationResult& result, const TDesktopSlice& slice, int width,
+                    int height) {
+  TIEBitmap& picture = *result.Picture;
+  result.FullWidth = picture.Width();
+  // A picture that goes round shows every column in every window.
+  const TColumnRange range = result.Panorama.FullCircle && result.FullWidth > slice.DesktopWidth
+                                 ? TColumnRange{0, result.FullWidth}
+                                 : SharedColumnRange(slice, result.FullWidth, width);
+  result.FirstColumn = range.First;
+  // One black column stands for a picture that ends left of the window.
+  TIEBitmap own;
+  own.Allocate(std::max(1, range.Last - range.First), height, picture.PixelFormat());
+  own.Fill(clBlack);
+  if (range.Last > range.First)
+    picture.CopyRectTo(own, range.First, slice.Top, 0, 0, range.Last - range.First, height);
+  picture.Assign(own);
+}
+
+}  // namespace
+
+TPreparationSteps TMainForm::PreparationSteps() {
+  TPreparationSteps steps;
+  // Everything the thread needs is captured here: the form may go while it
+  // runs. The photo list does not change while the show runs.
+  const std::shared_ptr<const TSettings> settings = FSettings;
+  // Under a host a file that failed is never chosen again.
+  const std::set<String> failed = HostedMode ? FFailedFiles : std::set<String>();
+  const bool refit = FRefitCurrent;
+  FRefitCurrent = false;
+  if (FSlice.Spanned) {
+    // A desktop-wide show's copy always takes the period's photo: the same
+    // one when only the window changed.
+    const TSharedPeriod period = SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency);
+    FPeriod = period.Number;
+    FPeriodStartMs = period.StartMs;
+    steps.Choose = [settings, failed, number = period.Number] {
+      return SharedPictureOfPeriod(*settings->FileList, number, settings->DisplayInSequence,
+                                   failed);
+    };
+  } else if (refit) {
+    steps.Choose = [file = FCurrentFile, failed] { return failed.count(file) ? String() : file; };
+  } else {
+    // Key N counts for this choice; the choice clears it (a list of fewer
+    // than two entries has no entry after the current one anyway).
+    bool goNext = FGoNext;
+    FGoNext = false;
+    steps.Choose = [settings, failed, goNext, current = FCurrentFile]() mutable {
+      TPictureChoiceSources sources = SystemPictureChoiceSources();
+      if (!failed.empty()) {
+        auto exists = sources.FileExists;
+        sources.FileExists = [exists, &failed](const String& path) {
+          return !failed.count(path) && exists(path);
+        };
+      }
+      const String chosen = qv::ChooseNextPicture(*settings->FileList, current,
+                                                  settings->DisplayInSequence, goNext, sources);
+      return failed.count(chosen) ? String() : chosen;
+    };
+  }
+  // One monitor's copy fits the picture to the whole desktop's height, as
+  // the show over every monitor does.
+  const int height = FSlice.Spanned ? FSlice.DesktopHeight : ClientHeight();
+  steps.LoadAndFit = [stretch = FSettings->StretchMode, height, slice = FSlice,
+                      width = ClientWidth(), clientHeight = ClientHeight()](
+                         TPreparationResult& result, const std::function<void(int)>& progress) {
+    TIEBitmap& picture = *result.Picture;
+    TImageEnIO io;
+    io.AttachedIEBitmap(&picture);
+    io.LoadFromFileW(AnsiToWide(result.File));
+    // A panorama of the whole circle goes round; a sphere keeps its horizon.
+    result.Panorama = PanoramaFitFor(io.Params().GPano, picture.Width(), picture.Height());
+    CutToBand(picture, result.Panorama);
+    TImageEnProc proc;
+    proc.AttachedIEBitmap(&picture);
+    proc.OnProgress = [&progress](TObject*, int per) { progress(per); };
+    switch (stretch) {
+      case 1:
+        proc.Resample(-1, height, TResampleFilter::rfFastLinear);
+        break;
+      case 2:
+        proc.Resample(-1, height, TResampleFilter::rfLanczos3);
+        break;
+      default:
+        picture.Resize(picture.Width(), height, clBlack, 0, TIEHAlign::iehCenter,
+                       TIEVAlign::ievCenter);
+    }
+    // Decoded whole here, never later by the pan: a file damaged past its
+    // header fails now, once.
+    if (!picture.IsEmpty()) picture.ScanLine(0);
+    if (slice.Spanned && !picture.IsEmpty()) KeepOwnColumns(result, slice, width, clientHeight);
+  };
+  return steps;
+}
+
+void TMainForm::StartPreparation() {
   tmrDraw->Tag = 1;
   Screen->Cursor(TCursor::crHourGlass);
-  TScopeExit cursor([] { Screen->Cursor(TCursor::crDefault); });
+  FShownProgress = -1;
+  FPreparation = std::make_unique<TPicturePreparation>(PreparationSteps());
+  FPreparationWatch->Enabled(true);
+}
 
-  // A desktop-wide show's copy always takes the period's photo: the same
-  // one when only the window changed.
-  if (FSlice.Spanned)
-    FCurrentFile = ChooseSharedPicture();
-  else if (!FRefitCurrent)
-    FCurrentFile = ChooseNextPicture();
-  FRefitCurrent = false;
-  if (FCurrentFile.empty()) {
-    ShowNoPhotos();
-    return false;
+void TMainForm::WatchPreparation() {
+  if (!FPreparation) {
+    FPreparationWatch->Enabled(false);
+    return;
   }
-  LoadAndStretch();
+  // Finished first: then every percentage reported is already there.
+  const bool finished = FPreparation->Finished();
+  const int per = FPreparation->Progress();
+  while (FShownProgress < per) ImageEnProc1Progress(this, ++FShownProgress);
+  if (!finished) return;
+  FPreparationWatch->Enabled(false);
+  TPreparationResult result = FPreparation->TakeResult();
+  FPreparation.reset();
+  try {
+    FinishPreparation(std::move(result));
+  } catch (const std::exception& error) {
+    QueueError(error.what());
+  }
+}
 
+void TMainForm::FinishPreparation(TPreparationResult result) {
+  Screen->Cursor(TCursor::crDefault);
+  using TState = TPreparationResult::TState;
+  switch (result.State) {
+    case TState::Running:
+    case TState::Cancelled:
+      return;
+    case TState::NoPicture:
+      FCurrentFile.clear();
+      ShowNoPhotos();
+      // Under a host nothing asks again before the next change: a list
+      // whose every photo failed is not tried over and over.
+      if (HostedMode && FStartTick != 0) {
+        FStartTick = GetTickCount();
+        if (FStartTick == 0) FStartTick = 1;
+      }
+      return;
+    case TState::Failed:
+      FCurrentFile = result.File;
+      ReportFailure(result.File, result.Error);
+      // The picture shown so far goes on moving. Under a host the next
+      // photo is prepared at once instead of the maker's text staying.
+      if (HostedMode) {
+        FFailedFiles.insert(result.File);
+        StartPreparation();
+      }
+      return;
+    case TState::Prepared:
+      FCurrentFile = result.File;
+      ShowPreparedPicture(result);
+      return;
+  }
+}
+
+void TMainForm::ShowPreparedPicture(TPreparationResult& result) {
+  // A file without a decoder loads nothing: the picture before it stays
+  // and starts again from its left end.
+  if (!result.Picture->IsEmpty()) {
+    FPicture = std::move(result.Picture);
+    ImageEnIO1->AttachedIEBitmap(FPicture.get());
+    ImageEnProc1->AttachedIEBitmap(FPicture.get());
+    FSharedWidth = result.FullWidth;
+    FCropLeft = result.FirstColumn;
+    FPanorama = result.Panorama;
+  }
+  // A picture narrower than the window leaves columns the pan never writes:
+  // they show black rather than what the previous picture left there.
+  if (FPicture->Width() < ClientWidth() || FSlice.Spanned) ImageEnView1->IEBitmap().Fill(clBlack);
   ImageEnView1->Visible(true);
   Label1->Visible(false);
   FScrollPos = 0;
@@ -475,54 +674,8 @@ bool TMainForm::PreparePicture() {
   FStartTick = GetTickCount();
   if (FStartTick == 0) FStartTick = 1;
   FStep = 1;
-  return true;
-}
-
-String TMainForm::ChooseSharedPicture() {
-  const TSharedPeriod period = SharedPeriodAt(WallClockMs(), FSettings->UpdateFrequency);
-  FPeriod = period.Number;
-  FPeriodStartMs = period.StartMs;
-  const std::vector<String> entries =
-      SharedShowEntries(*FSettings->FileList, SystemPictureChoiceSources().FileExists);
-  const int index = SharedPictureIndex(period.Number, static_cast<int>(entries.size()),
-                                       FSettings->DisplayInSequence);
-  return index < 0 ? String() : entries[static_cast<size_t>(index)];
-}
-
-void TMainForm::KeepOwnColumns() {
-  FSharedWidth = FPicture->Width();
-  const TColumnRange range = SharedColumnRange(FSlice, FSharedWidth, ClientWidth());
-  FCropLeft = range.First;
-  // One black column stands for a picture that ends left of the window.
-  TIEBitmap own;
-  own.Allocate(std::max(1, range.Last - range.First), ClientHeight(), FPicture->PixelFormat());
-  own.Fill(clBlack);
-  if (range.Last > range.First)
-    FPicture->CopyRectTo(own, range.First, FSlice.Top, 0, 0, range.Last - range.First,
-                         ClientHeight());
-  FPicture->Assign(own);
-}
-
-void TMainForm::LoadAndStretch() {
-  ImageEnIO1->LoadFromFileW(AnsiToWide(FCurrentFile));
-  // One monitor's copy fits the picture to the whole desktop's height, as
-  // the show over every monitor does.
-  const int height = FSlice.Spanned ? FSlice.DesktopHeight : ClientHeight();
-  switch (FSettings->StretchMode) {
-    case 1:
-      ImageEnProc1->Resample(-1, height, TResampleFilter::rfFastLinear);
-      break;
-    case 2:
-      ImageEnProc1->Resample(-1, height, TResampleFilter::rfLanczos3);
-      break;
-    default:
-      FPicture->Resize(FPicture->Width(), height, clBlack, 0, TIEHAlign::iehCenter,
-                       TIEVAlign::ievCenter);
-  }
-  if (FSlice.Spanned) KeepOwnColumns();
-  // A picture narrower than the window leaves columns the pan never writes:
-  // they show black rather than what the previous picture left there.
-  if (FPicture->Width() < ClientWidth() || FSlice.Spanned) ImageEnView1->IEBitmap().Fill(clBlack);
+  // The first frame goes on the screen as soon as the picture is ready.
+  MovePicture();
 }
 
 void TMainForm::ShowNoPhotos() {
@@ -540,21 +693,35 @@ void TMainForm::MovePicture() {
   TScopeExit unlock([] { LockWindowUpdate(0); });
 
   std::int32_t column = 0;
+  // Only a picture wider than the view has anywhere to go round to.
+  const bool goesRound =
+      FPanorama.FullCircle &&
+      (FSlice.Spanned ? FSharedWidth > FSlice.DesktopWidth : FPicture->Width() > ClientWidth());
   if (FSlice.Spanned) {
+    const std::int64_t ms = WallClockMs() - FPeriodStartMs;
+    const std::uint32_t interval = TimerIntervalForSpeed(FSettings->Speed);
     const TPanPosition position =
-        SharedPanPosition(WallClockMs() - FPeriodStartMs, TimerIntervalForSpeed(FSettings->Speed),
-                          FSharedWidth, FSlice.DesktopWidth);
+        goesRound
+            ? SharedWrappedPanPosition(ms, interval, FSharedWidth, FSlice.DesktopWidth)
+            : SharedPanPosition(ms, interval, FSharedWidth, FSlice.DesktopWidth);
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
-    column = position.ScrollPos + FSlice.Left - FCropLeft;
+    column = goesRound ? SharedWrappedColumn(FSlice, position.ScrollPos, FSharedWidth)
+                       : position.ScrollPos + FSlice.Left - FCropLeft;
   } else {
     TPanPosition position{FScrollPos, FStep};
-    column = NextFrameColumn(position, FPicture->Width(), ClientWidth());
+    column = goesRound
+                 ? NextWrappedFrameColumn(position, FPicture->Width(), ClientWidth())
+                 : NextFrameColumn(position, FPicture->Width(), ClientWidth());
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
   }
   if (ClientWidth() > 0) {
-    FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
+    // A picture that goes round: a frame across the join in two pieces.
+    if (goesRound)
+      FPicture->CopyWrappedTo(ImageEnView1->IEBitmap(), column, 0);
+    else
+      FPicture->CopyRectTo(ImageEnView1->IEBitmap(), column, 0, 0, 0, ClientWidth(), ClientHeight());
   }
   ImageEnView1->Update();
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "display/PanningMotion.h"
+#include "display/PanoramaFit.h"
+#include "display/PicturePreparation.h"
 #include "display/SharedShow.h"
 #include "platform/picture/IEBitmap.h"
 #include "platform/picture/ImageEnIO.h"
@@ -59,7 +61,6 @@ class TMainForm : public TForm {
 
  private:
   void RequestClose();
-  String ChooseNextPicture();
   // Paints the preview picture into the host's window while it is visible,
   // then asks the application to end.
   void PaintPreview();
@@ -87,14 +88,24 @@ class TMainForm : public TForm {
   std::int32_t FCropLeft = 0;        // its column at FPicture's column 0
   // Where the host's window lies now; true when that changed the slice.
   bool PlaceInDesktop();
-  String ChooseSharedPicture();
-  void KeepOwnColumns();
 
   // The tick's work after the change test, in show mode.
   void RunTick();
-  // Chooses, loads and stretches the next picture; false when there is none.
-  bool PreparePicture();
-  void LoadAndStretch();
+  // Starts the preparation of the next picture (choice, load, fit) on its
+  // own thread; the current picture keeps moving meanwhile.
+  void StartPreparation();
+  TPreparationSteps PreparationSteps();
+  // Follows the running preparation: its progress on the label, and its
+  // end, which makes its picture the current one.
+  void WatchPreparation();
+  void FinishPreparation(TPreparationResult result);
+  void ShowPreparedPicture(TPreparationResult& result);
+  std::unique_ptr<TPicturePreparation> FPreparation;
+  std::unique_ptr<TTimer> FPreparationWatch;
+  int FShownProgress = -1;  // the last percentage the label was given
+  // Under a host nobody can answer for a photo that cannot be read: it is
+  // left out of the choice from then on and the next one is prepared at once.
+  std::set<String> FFailedFiles;
   // Copies the next window-sized piece of the picture to the screen.
   void MovePicture();
   // The no-photos text on the label.
@@ -106,19 +117,26 @@ class TMainForm : public TForm {
   std::int32_t FStep = 0;        // pixels per tick: +1, -1, or 0 before the first picture
   std::int32_t FScrollPos = 0;   // left edge of the visible window in FPicture; may be -1
   std::unique_ptr<TIEBitmap> FPicture;
-  std::unique_ptr<TSettings> FSettings;
+  TPanoramaFit FPanorama;  // of the current picture: whether it goes round
+  // Shared with a running preparation, which reads its photo list.
+  std::shared_ptr<TSettings> FSettings;
   bool FStarted = false;          // the first show has started the timer
   std::int32_t FLastMouseX = -1;  // client coordinates; -1 = none seen yet
   std::int32_t FLastMouseY = -1;
 
   // Files whose load failed and was reported in this show: a file that keeps
-  // failing is reported once, not on every tick.
+  // failing is reported once, not on every attempt. Other errors are
+  // reported once per text.
   std::set<String> FReportedFailures;
-  // Errors of a tick are reported after it has ended, so the show goes on
-  // behind the modal box (a tick never overlaps another, and the box would
-  // otherwise hold the tick open).
+  std::set<String> FReportedTexts;
+  void ReportFailure(const String& file, const String& text);
+  void QueueError(const String& text);
+  // Errors are reported from a timer of their own, after the handler that
+  // met them has ended, so the show goes on behind the box. One box at a
+  // time: errors that arrive while it is open wait for it to close.
   std::unique_ptr<TTimer> FErrorReport;
   std::deque<String> FPendingErrors;
+  bool FReporting = false;
   void ReportPendingErrors();
   // True while the close query runs: input that arrives meanwhile (the
   // password dialog runs its own loop) must not stack a second query.

@@ -17,4 +17,16 @@ std::int32_t NextFrameColumn(TPanPosition& position, std::int32_t pictureWidth,
   return column;
 }
 
+std::int32_t NextWrappedFrameColumn(TPanPosition& position, std::int32_t pictureWidth,
+                                    std::int32_t windowWidth) {
+  if (pictureWidth <= windowWidth) return NextFrameColumn(position, pictureWidth, windowWidth);
+  // The position may come from a bouncing pan (key D, a new picture): it is
+  // brought into the picture first.
+  const std::int64_t width = pictureWidth;
+  const auto column = static_cast<std::int32_t>(((position.ScrollPos % width) + width) % width);
+  position.ScrollPos =
+      static_cast<std::int32_t>(((std::int64_t{column} + position.Step) % width + width) % width);
+  return column;
+}
+
 }  // namespace qv

@@ -32,9 +32,19 @@ std::int32_t ReadIntegerText(TRegistry& reg, const String& name, std::int32_t de
 
 TSettings::TSettings() { Load(); }
 
+String SReplaceUnreadFileList(const String& fileName) {
+  return "Your photo list, " + fileName +
+         ", was not read. Do you want to replace it with the list shown here?";
+}
+
 void TSettings::Load() {
   TRegistry reg(KEY_ALL_ACCESS);
-  if (!reg.OpenKey(SettingsRegistryKey, false)) return;
+  if (!reg.OpenKey(SettingsRegistryKey, false)) {
+    // The list file is not looked at, so a save must not replace it.
+    FFileListRead = false;
+    return;
+  }
+  FFileListRead = true;
 
   StretchMode = ReadIntegerText(reg, "StretchMode", 0);
   Speed = ReadIntegerText(reg, "Speed", 1000);
@@ -44,18 +54,26 @@ void TSettings::Load() {
 
   FileList->Clear();
   const String fileName = FileListFileName();
-  if (FileExists(fileName)) {
+  // Anything in the file's place is read, not only a regular file: a
+  // folder, a device or a link that cannot be followed is a list that could
+  // not be read, and is kept.
+  if (PathExists(fileName)) {
     try {
       FileList->LoadFromFile(fileName);
     } catch (const std::exception&) {
       FileList->Clear();
+      FFileListRead = false;
       MessageDlg(SErrorLoadingFileList, TMsgDlgType::mtError, TMsgDlgButtons::mbOK);
     }
   }
   if (FileList->Count() == 0) LoadDefaultList(false);
 }
 
-void TSettings::Save() {
+bool TSettings::FileListUnread() const {
+  return !FFileListRead && PathExists(FileListFileName());
+}
+
+void TSettings::Save(bool replaceUnreadList) {
   TRegistry reg(KEY_ALL_ACCESS);
   if (!reg.OpenKey(SettingsRegistryKey, true)) {
     // A settings file that cannot be read or written must not pass for a
@@ -75,6 +93,7 @@ void TSettings::Save() {
   reg.WriteString("DisplayInSequence", BoolToText(DisplayInSequence));
   reg.WriteString("ShowQuindleInfo", BoolToText(ShowQuindleInfo));
 
+  if (FileListUnread() && !replaceUnreadList) return;
   const String fileName = FileListFileName();
   const String folder = fileName.substr(0, fileName.rfind(PathDelim) + 1);
   bool saved = false;
@@ -83,6 +102,7 @@ void TSettings::Save() {
       // Replaces the file atomically: a failure keeps the previous list.
       FileList->SaveToFile(fileName);
       saved = true;
+      FFileListRead = true;
     } catch (const std::exception&) {
     }
   }

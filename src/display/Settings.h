@@ -15,6 +15,8 @@ inline constexpr const char* DefaultPictureMasks = "*.jpeg;*.jpg;*.jpg;*.gif;*.b
 // The box texts of the photo list.
 inline constexpr const char* SErrorLoadingFileList = "Error loading your file list!";
 inline constexpr const char* SErrorSavingFileList = "Error saving your file list!";
+// The dialog's question before it replaces a list file that Load did not read.
+String SReplaceUnreadFileList(const String& fileName);
 
 class TSettings : public TObject {
  public:
@@ -46,7 +48,14 @@ class TSettings : public TObject {
   // read or written, and a failed registry write, leave as
   // ERegistryException; a list that cannot be written shows "Error saving
   // your file list!" and keeps the old file.
-  void Save();
+  // A list file whose contents Load did not read (the key was missing, or
+  // reading failed) is never written over, since FileList does not hold the
+  // user's photos: only the values are saved then, unless the caller asked
+  // the user and passes replaceUnreadList. A list file that did not exist,
+  // or was read, is written as before.
+  void Save(bool replaceUnreadList = false);
+  // True when a list file is there that Load did not read; Save would keep it.
+  bool FileListUnread() const;
 
   // The per-user folder of the program, ending in the delimiter.
   String DataFolder() const;
@@ -59,6 +68,11 @@ class TSettings : public TObject {
   // Replaces FileList by the pictures of InstallFolder(); showErrors reports
   // a folder that cannot be searched.
   void LoadDefaultList(bool showErrors);
+
+ private:
+  // Whether FileList stands for the list file: false after a Load that did
+  // not read a file that was there (no key, or a failed read).
+  bool FFileListRead = true;
 };
 
 // The shipped pictures' folder for a program folder (ending in the

@@ -98,6 +98,21 @@ TPanPosition SharedPanPosition(std::int64_t msIntoPeriod, std::uint32_t tickInte
   return {static_cast<std::int32_t>(2 * travel - phase), -1};
 }
 
+TPanPosition SharedWrappedPanPosition(std::int64_t msIntoPeriod, std::uint32_t tickInterval,
+                                      std::int32_t pictureWidth, std::int32_t viewWidth) {
+  if (pictureWidth <= viewWidth) return {0, 1};
+  const std::int64_t ticks = std::max<std::int64_t>(0, msIntoPeriod) /
+                             std::max<std::uint32_t>(1, tickInterval);
+  return {static_cast<std::int32_t>(ticks % pictureWidth), 1};
+}
+
+std::int32_t SharedWrappedColumn(const TDesktopSlice& slice, std::int32_t position,
+                                 std::int32_t pictureWidth) {
+  if (pictureWidth <= 0) return 0;
+  const std::int64_t column = (std::int64_t{position} + slice.Left) % pictureWidth;
+  return static_cast<std::int32_t>(column < 0 ? column + pictureWidth : column);
+}
+
 TDesktopSlice SliceOfDesktop(const TRect& window, const TRect& desktop) {
   TDesktopSlice slice;
   const bool empty = window.Right <= window.Left || window.Bottom <= window.Top;

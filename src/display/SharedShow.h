@@ -52,6 +52,13 @@ int SharedPictureIndex(std::int64_t period, int count, bool displayInSequence);
 TPanPosition SharedPanPosition(std::int64_t msIntoPeriod, std::uint32_t tickInterval,
                                std::int32_t pictureWidth, std::int32_t viewWidth);
 
+// The same for a picture whose last column joins its first: one pixel per
+// tickInterval ms to the right, round and round (positions 0, 1, ... P - 1,
+// 0, 1, ...), never turning back. A picture no wider than the view stands at
+// column 0.
+TPanPosition SharedWrappedPanPosition(std::int64_t msIntoPeriod, std::uint32_t tickInterval,
+                                      std::int32_t pictureWidth, std::int32_t viewWidth);
+
 // Where one copy's window lies in the desktop-wide show. Spanned is true
 // only for a window wholly inside the desktop that does not cover all of it
 // (one monitor of several); such a copy fits the picture to the desktop's
@@ -81,5 +88,11 @@ struct TColumnRange {
 };
 TColumnRange SharedColumnRange(const TDesktopSlice& slice, std::int32_t pictureWidth,
                                std::int32_t windowWidth);
+
+// Where a copy's window starts in a picture that goes round, pictureWidth
+// wide, with the pan at `position`: the slice's left edge further on,
+// taken round the join (0 to pictureWidth - 1).
+std::int32_t SharedWrappedColumn(const TDesktopSlice& slice, std::int32_t position,
+                                 std::int32_t pictureWidth);
 
 }  // namespace qv

@@ -128,6 +128,9 @@ TEST(CommandLineTest, HostOptionsComeBeforeTheWindowsSwitches) {
       // Help, wherever it stands.
       {{"--help"}, nullptr, K::hcHelp, 0},
       {{"--root", "-help"}, "0x400001", K::hcHelp, 0},
+      {{"-h"}, nullptr, K::hcHelp, 0},
+      {{"--version"}, nullptr, K::hcVersion, 0},
+      {{"-version"}, "0x400001", K::hcVersion, 0},
       // Ids that name nothing are refused with a message, not read as 0.
       {{"--window-id"}, nullptr, K::hcError, 0},
       {{"--window-id", "abc"}, nullptr, K::hcError, 0},
@@ -147,6 +150,7 @@ TEST(CommandLineTest, HostOptionsComeBeforeTheWindowsSwitches) {
       {{"-s"}, "0x400001", K::hcNone, 0},
       {{"/p", "1234"}, "0x400001", K::hcNone, 0},
       {{"/x", "77"}, nullptr, K::hcNone, 0},
+      {{"/h"}, nullptr, K::hcNone, 0},  // any other letter: the dialog
       {{"-fps"}, nullptr, K::hcNone, 0},
       {{"root"}, nullptr, K::hcNone, 0},
   };

@@ -97,5 +97,26 @@ TEST_F(StartupTest, SecondInstancesEndWithoutAWindow) {
   EXPECT_TRUE(next->Running());
 }
 
+// Help and the version need no display: they print and end at once, even
+// with DISPLAY naming no server.
+TEST(StartupWithoutDisplayTest, HelpAndVersionPrintAndEndWithCodeZero) {
+  const struct {
+    std::vector<std::string> args;
+    std::string expected;  // a part of the output
+  } cases[] = {
+      {{"--help"}, "usage: quorlune"},
+      {{"-h"}, "usage: quorlune"},
+      {{"--version"}, "Quindle Vorlune Screen Saver (quorlune) " QV_VERSION "\n"},
+  };
+  for (const std::optional<std::string>& display : {std::optional<std::string>(), std::optional<std::string>(":9999")}) {
+    for (const auto& c : cases) {
+      Process program(kProgram, c.args, {{"DISPLAY", display}});
+      EXPECT_EQ(program.WaitForExit(30s), 0) << c.args[0] << "\n" << program.Output();
+      EXPECT_NE(program.Output().find(c.expected), std::string::npos)
+          << c.args[0] << "\n" << program.Output();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

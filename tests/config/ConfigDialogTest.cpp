@@ -38,7 +38,8 @@ bool CanIsolate() {
 }
 
 struct ConfigDialog : TempEnvTest {
-  XServer server{800, 600};
+  // Room for the dialog at twice its size (a 192-dpi desktop).
+  XServer server{1000, 960};
   XDisplay display{server.DisplayName()};
   std::string hive, list;
 
@@ -76,9 +77,10 @@ struct ConfigDialog : TempEnvTest {
     size_t start = at + prefix.size();
     return text.substr(start, text.find('"', start) - start);
   }
-  // Starts the dialog and waits for its window; keys then go to it.
+  // Starts the dialog and waits for its window; keys then go to it. A box
+  // titled firstBox, shown before the dialog, is answered with Enter first.
   std::map<std::string, std::optional<std::string>> extraEnv;
-  std::unique_ptr<Process> Start(const std::string& mode = "/c") {
+  std::unique_ptr<Process> Start(const std::string& mode = "/c", const std::string& firstBox = "") {
     std::map<std::string, std::optional<std::string>> env{{"DISPLAY", server.DisplayName()}};
     for (const auto& [name, value] : extraEnv) env[name] = value;
     std::unique_ptr<Process> dialog;
@@ -87,6 +89,7 @@ struct ConfigDialog : TempEnvTest {
                                          std::vector<std::string>{"-rn", kProgram, mode}, env);
     else
       dialog = std::make_unique<Process>(kProgram, std::vector<std::string>{mode}, env);
+    if (!firstBox.empty()) Answer(firstBox, "Return");
     auto window = display.WaitForWindow({.Title = kDialogTitle}, 30s);
     EXPECT_TRUE(window) << dialog->Output();
     if (window) dialogWindow = *window;
@@ -396,6 +399,38 @@ TEST_F(ConfigDialog, UnwritableListFolderReportsTheListErrorAndCloses) {
   EXPECT_EQ(Value("Speed"), "300");
 }
 
+// A list file the dialog did not read (no settings key, so it was not
+// looked at; or one that failed to load) is replaced only when the user says
+// so at OK: "No" saves the settings and keeps the file, "Yes" writes the
+// list the dialog shows.
+TEST_F(ConfigDialog, OkAsksBeforeReplacingAListItDidNotRead) {
+  const std::string three = "/home/ann/a.jpg\r\n/home/ann/b.jpg\r\n/home/ann/c.jpg\r\n";
+  WriteFileBytes(list, three);
+  auto dialog = Start();
+  ClickOk();
+  Answer("Confirm", "n");
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), three);
+  EXPECT_EQ(Value("Speed"), "1000") << "the settings are saved";
+
+  // Now read: no question, and the file holds the same three photos.
+  dialog = Start();
+  ClickOk();
+  ExpectEnds(*dialog);
+  EXPECT_EQ(ReadFileBytes(list), three);
+
+  // Too long to load: the load error, then at OK the question; "Yes"
+  // writes the shipped pictures the dialog shows.
+  WriteFileBytes(list, std::string(1048577, '\n'));
+  dialog = Start("/c", "Error");
+  ClickOk();
+  Answer("Confirm", "Return");
+  ExpectEnds(*dialog);
+  const std::string written = ReadFileBytes(list);
+  EXPECT_NE(written.find(QV_BUILD_DIR "/share/quindle-vorlune/"), std::string::npos) << written;
+  EXPECT_LT(written.size(), 10000u);
+}
+
 }  // namespace
 }  // namespace qv::test
 
@@ -520,7 +555,160 @@ TEST_F(ConfigDialog, AddThroughTheFileChooserAsksAboutADuplicateByName) {
     ClickOk();
     ExpectEnds(*dialog);
     EXPECT_EQ(ReadFileBytes(list), c.expected);
+    EXPECT_FALSE(fs::exists(Env.Home() + "/.fltk"));
   }
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// What the dialog shows after an interaction is what it shows when it is
+// painted whole: a control that repaints itself never leaves the others
+// blank. The pointer stays off the dialog while the screen is read, so no
+// hint window appears.
+TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
+  struct Case {
+    const char* name;
+    std::function<void(ConfigDialog&)> interact;
+  };
+  auto tabs = [](int count) {
+    return [count](ConfigDialog& t) {
+      for (int i = 0; i < count; ++i) t.Key("Tab");
+    };
+  };
+  auto onSettings = [](std::function<void(ConfigDialog&)> then) {
+    return [then](ConfigDialog& t) {
+      t.ShowSettingsPage();
+      then(t);
+    };
+  };
+  const Case cases[] = {
+      {"Image List, Tab once", tabs(1)},
+      {"Image List, Tab three times", tabs(3)},
+      {"Image List, Tab around", tabs(9)},
+      {"Image List, a photo selected", [](ConfigDialog& t) { t.Key("Down"); }},
+      {"Settings, Tab twice", onSettings(tabs(2))},
+      {"Settings, Tab around", onSettings(tabs(9))},
+      {"Settings, drop-down list opened and closed", onSettings([](ConfigDialog& t) {
+         t.ClickOnPage(108, 56, 145, 21);
+         std::this_thread::sleep_for(300ms);
+         t.Key("Escape");
+       })},
+      {"Settings, another order chosen from the list", onSettings([](ConfigDialog& t) {
+         t.ClickOnPage(108, 92, 145, 21);
+         std::this_thread::sleep_for(300ms);
+         t.Key("Down");
+         t.Key("Return");
+       })},
+      {"Settings, number typed and left", onSettings([](ConfigDialog& t) {
+         t.ClickOnPage(108, 128, 40, 22);
+         t.Key("End");
+         t.Key("BackSpace");
+         t.Key("7");
+         t.Key("Tab");
+       })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write({{"UpdateFrequency", "5"}, {"DisplayInSequence", "True"}},
+          {"/p/first.jpg", "/p/second.jpg"});
+    auto dialog = Start();
+    // Found by window managers by its own class, not the toolkit's.
+    EXPECT_EQ(display.WindowClass(dialogWindow),
+              (std::array<std::string, 2>{"quorlune", "Quorlune"}));
+    c.interact(*this);
+    display.MovePointer(1, 1);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot after = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    // A whole repaint: every window of the screen is exposed.
+    Process refresh("/usr/bin/xrefresh", {}, {{"DISPLAY", server.DisplayName()}});
+    ASSERT_EQ(refresh.WaitForExit(20s), 0);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot whole = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    int differing = 0;
+    for (size_t i = 0; i < after.Pixels.size(); ++i)
+      differing += after.Pixels[i] != whole.Pixels[i];
+    EXPECT_EQ(differing, 0) << "colour values that differ from the whole repaint";
+    Key("Escape");
+    ExpectEnds(*dialog);
+    // Nothing of the toolkit's own (its preferences) is left in the home.
+    EXPECT_FALSE(fs::exists(Env.Home() + "/.fltk"));
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The Help page, the first time a new dialog shows it: each line of the
+// help text on a row of its own (none wrapped, as they all fit) and no
+// scroll bar, as all of them fit in the memo.
+TEST_F(ConfigDialog, HelpPageIsLaidOutWhenFirstShown) {
+  Write({}, {"/p/a.jpg"});
+  auto dialog = Start();
+  display.MovePointer(origin.X + 10 + 250, origin.Y + 75 + 10);  // the "Help" tab
+  display.Click();
+  display.MovePointer(1, 1);
+  std::this_thread::sleep_for(500ms);
+  // The memo: 409 x 278 at 8, 12 on the page, whose client area starts at
+  // 14, 97 in the form.
+  const int left = origin.X + 14 + 8, top = origin.Y + 97 + 12, width = 409, height = 278;
+  const Screenshot memo = display.Capture(left, top, width, height);
+  const auto background = memo.Pixel(width - 1, height / 2);
+  auto inked = [&](int y, int fromX, int toX) {
+    for (int x = fromX; x < toX; ++x)
+      if (memo.Pixel(x, y) != background) return true;
+    return false;
+  };
+  int scrollBarRows = 0;
+  // (A scroll bar is 16 pixels wide; the longest line ends about 10 pixels
+  // before the edge.)
+  for (int y = 0; y < height; ++y) scrollBarRows += inked(y, width - 6, width);
+  EXPECT_EQ(scrollBarRows, 0) << "a scroll bar at the memo's right edge";
+  // Rows of text: runs of rows with ink. The help has 11 lines with text.
+  int textRows = 0;
+  for (int y = 0; y < height; ++y)
+    if (inked(y, 0, width - 6) && (y == 0 || !inked(y - 1, 0, width - 6))) ++textRows;
+  EXPECT_EQ(textRows, 11) << "lines wrapped or cut off";
+  Key("Escape");
+  ExpectEnds(*dialog);
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// On a desktop of 192 dots per inch (Xft.dpi, as desktops set it for a
+// scale of 200 %) the dialog is twice as large with the same layout: OK
+// lies at twice its place, and a click there stores the settings.
+TEST_F(ConfigDialog, ScalesWithTheDesktopsResolution) {
+  Process xrdb("/bin/sh", {"-c", "echo 'Xft.dpi: 192' | xrdb -nocpp -merge"},
+               {{"DISPLAY", server.DisplayName()}});
+  ASSERT_EQ(xrdb.WaitForExit(20s), 0) << xrdb.Output();
+  Write({}, {"/p/a.jpg"});  // OK writes every value
+  auto dialog = Start();
+  ASSERT_EQ(origin.Width, 2 * 455);
+  ASSERT_EQ(origin.Height, 2 * 445);
+  // The OK glyph's green check mark lies in the button's left half.
+  const Screenshot ok = display.Capture(origin.X + 2 * 260, origin.Y + 2 * 410, 2 * 87, 2 * 24);
+  int green = 0;
+  for (int y = 0; y < ok.Height; ++y)
+    for (int x = 0; x < ok.Width / 2; ++x) {
+      const auto p = ok.Pixel(x, y);
+      green += p[1] > 100 && p[0] < 60 && p[2] < 60;
+    }
+  EXPECT_GE(green, 4 * 10) << "the glyph, twice as large";
+  display.MovePointer(origin.X + 2 * (260 + 43), origin.Y + 2 * (410 + 12));
+  display.Click();
+  ExpectEnds(*dialog);
+  EXPECT_NE(Value("DisplayInSequence"), "<missing>") << "OK was not pressed";
 }
 
 }  // namespace

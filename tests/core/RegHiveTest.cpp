@@ -111,9 +111,44 @@ struct TBadHive {
   int Line;
 };
 
+// The same hive as other editors save it: UTF-8 with a byte-order mark,
+// lines ending in a lone CR, and the registry editor's UTF-16 export, whose
+// hex forms of texts are UTF-16 too. Each reads as the REGEDIT4 text does.
+TEST(RegHive, ReadsTheEncodingsOfOtherEditors) {
+  auto utf16 = [](const String& text, bool little) {
+    String bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : text) bytes += little ? String{c, '\0'} : String{'\0', c};
+    return bytes;
+  };
+  const String body =
+      "\r\n[HKEY_CURRENT_USER\\Software\\Quindle]\r\n\"Speed\"=\"42\"\r\n"
+      "\"Count\"=dword:0000002a\r\n";
+  const String regedit4 = "REGEDIT4\r\n" + body + "\"Expand\"=hex(2):25,41,25,00\r\n\r\n";
+  const String version5 = "Windows Registry Editor Version 5.00\r\n" + body +
+                          "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n\r\n";
+  String crOnly = regedit4;
+  for (size_t at; (at = crOnly.find("\r\n")) != String::npos;) crOnly.erase(at + 1, 1);
+  const String expected = FormatHive(ParseHive(regedit4));
+  for (const auto& [name, bytes] : std::vector<std::pair<String, String>>{
+           {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + regedit4},
+           {"CR line ends", crOnly},
+           {"UTF-16 export, little endian", utf16(version5, true)},
+           {"UTF-16 export, big endian", utf16(version5, false)},
+           {"version 5 header in 8-bit text", version5}}) {
+    THive hive;
+    try {
+      hive = ParseHive(bytes);
+    } catch (const EHiveSyntaxError& e) {
+      ADD_FAILURE() << name << ": " << e.Message();
+      continue;
+    }
+    EXPECT_EQ(FormatHive(hive), expected) << name;
+  }
+}
+
 TEST(RegHive, RejectsWhatIsNotAHiveNamingTheLine) {
   const TBadHive cases[] = {
-      {"Windows Registry Editor Version 5.00\r\n", 1},
+      {"\xFF\xFEW", 1},  // UTF-16 cut in the middle of a character
       {"garbage", 1},
       {"REGEDIT4\n\"a\"=\"1\"\n", 2},  // a value before any key
       {"REGEDIT4\n[A]\n\"a\"=\"1\n", 3},

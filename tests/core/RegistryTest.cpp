@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
 
 #include "platform/core/FileIO.h"
 #include "platform/core/Files.h"
@@ -265,7 +272,8 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
           registry.WriteString(String(1, static_cast<char>('A' + child)) + std::to_string(i),
                                std::to_string(i));
         }
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "writer %d: %s\n", child, e.what());
         status = 1;
       }
       _exit(status);
@@ -335,6 +343,55 @@ TEST_F(RegistryTest, AnUnreadableDefaultHiveCountsAsNone) {
   ASSERT_TRUE(registry.OpenKey(SaverKey, true));
   registry.WriteString("Speed", "10");
   EXPECT_EQ(registry.ReadString("Speed"), "10");
+}
+
+std::set<std::string> FolderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A write locks the hive's folder, so nothing but the hive is left beside
+// it; the lock file an earlier version left is removed once nobody holds it.
+TEST_F(RegistryTest, WritesLeaveNothingButTheHive) {
+  WriteHive("REGEDIT4\r\n\r\n");
+  WriteFileBytes(TRegistry::HiveFileName() + ".lock", "");
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(SaverKey, true));
+  registry.WriteString("Speed", "5");
+  EXPECT_EQ(FolderEntries(Env.ConfigHome() + "/quindle"), std::set<std::string>{"user.reg"});
+}
+
+// Another process holding the lock (here this test, through descriptors of
+// its own) makes a write give up well within a second, with the lock named
+// in the error, and the hive unchanged; once it is free, writes go through.
+TEST_F(RegistryTest, AHeldLockIsGivenUpWithinASecond) {
+  WriteHive("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver]\r\n\r\n");
+  const std::string before = ReadFileBytes(TRegistry::HiveFileName());
+  // Both the folder and the lock file of earlier versions.
+  const int folder = ::open((Env.ConfigHome() + "/quindle").c_str(), O_RDONLY | O_DIRECTORY);
+  const int file = ::open((TRegistry::HiveFileName() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  ASSERT_EQ(::flock(file, LOCK_EX), 0);
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(SaverKey, false));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    registry.WriteString("StretchMode", "1");
+    ADD_FAILURE() << "the write went through a held lock";
+  } catch (const ERegistryException& e) {
+    EXPECT_NE(e.Message().find("Failed to set data for 'StretchMode': the settings lock"),
+              std::string::npos)
+        << e.Message();
+    EXPECT_NE(e.Message().find("cannot be had"), std::string::npos) << e.Message();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(ReadFileBytes(TRegistry::HiveFileName()), before);
+  ::close(folder);
+  ::close(file);
+  registry.WriteString("StretchMode", "1");
+  EXPECT_EQ(registry.ReadString("StretchMode"), "1");
 }
 
 }  // namespace

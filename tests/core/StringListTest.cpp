@@ -6,6 +6,7 @@
 #include "platform/core/Classes.h"
 #include "platform/core/FileIO.h"
 #include "support/TempEnv.h"
+#include "support/TestFolders.h"
 
 namespace qv {
 namespace {
@@ -81,8 +82,10 @@ class StringListFileTest : public test::TempEnvTest {
     DIR* folder = opendir(Env.Root().c_str());
     while (const dirent* entry = readdir(folder)) {
       const String name = entry->d_name;
-      if (name != "." && name != ".." && name != "FileList.txt" && name != "home" &&
-          name != "config" && name != "data" && name != "tmp") {
+      bool testFolder = false;
+      for (const auto& [variable, path] : test::TestFolderEnvironment(Env.Root()))
+        testFolder = testFolder || path == Env.Root() + "/" + name;
+      if (name != "." && name != ".." && name != "FileList.txt" && !testFolder) {
         names.push_back(name);
       }
     }
@@ -118,6 +121,44 @@ TEST_F(StringListFileTest, LoadsEveryLineBreak) {
   TStringList loaded;
   loaded.LoadFromFile(FileName());
   EXPECT_EQ(loaded.Items(), (std::vector<String>{"one", "two", "three", "four"}));
+}
+
+// Lists other editors saved: UTF-8 or UTF-16 (either byte order) with a
+// byte-order mark read as the entries they hold; UTF-16 that is broken is a
+// file that cannot be read, with the reason.
+TEST_F(StringListFileTest, LoadsTheEncodingsOfOtherEditors) {
+  auto utf16 = [](const std::u16string& text, bool little) {
+    String bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : text) {
+      const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      bytes += little ? String{low, high} : String{high, low};
+    }
+    return bytes;
+  };
+  const std::vector<String> entries = {"/home/ann/\xC3\xA9t\xC3\xA9.jpg", "/home/ann/\xF0\x9F\x8C\x84.png"};
+  const std::u16string wide = u"/home/ann/\u00E9t\u00E9.jpg\r\n/home/ann/\U0001F304.png\r\n";
+  for (const auto& [name, bytes] : std::vector<std::pair<String, String>>{
+           {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + entries[0] + "\r\n" + entries[1] + "\r\n"},
+           {"UTF-16 little endian", utf16(wide, true)},
+           {"UTF-16 big endian", utf16(wide, false)}}) {
+    WriteFileBytes(FileName(), bytes);
+    TStringList loaded;
+    loaded.LoadFromFile(FileName());
+    EXPECT_EQ(loaded.Items(), entries) << name;
+  }
+  for (const auto& [name, bytes] : std::vector<std::pair<String, String>>{
+           {"an odd number of bytes", utf16(u"/a.jpg", true) + "x"},
+           {"an unpaired surrogate", utf16(u"/a\xD800.jpg", true)}}) {
+    WriteFileBytes(FileName(), bytes);
+    TStringList loaded;
+    try {
+      loaded.LoadFromFile(FileName());
+      ADD_FAILURE() << name << " was read";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(FileName()), String::npos) << e.Message();
+      EXPECT_NE(e.Message().find("UTF-16"), String::npos) << e.Message();
+    }
+  }
 }
 
 TEST_F(StringListFileTest, FailedSaveLeavesTheOldFile) {

@@ -104,7 +104,7 @@ TEST_F(MainFormTest, CreationSetsUpTheShow) {
   EXPECT_EQ(form->Top(), desktop.Top);
   EXPECT_EQ(form->Width(), desktop.Right - desktop.Left);
   EXPECT_EQ(form->Height(), desktop.Bottom - desktop.Top);
-  EXPECT_EQ(form->Caption, "MainForm");
+  EXPECT_EQ(form->Caption, "Quindle Vorlune Screen Saver");
   EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsNone);
   EXPECT_EQ(form->FormStyle(), TFormStyle::fsStayOnTop);
   EXPECT_FALSE(form->tmrDraw->Enabled());
@@ -280,6 +280,38 @@ TEST_F(MainFormTest, LoadFailureReportedOncePerFile) {
   RunUntil([] { return false; }, 200ms);
   EXPECT_EQ(recorder->Boxes().size(), 1u);
   EXPECT_TRUE(form->tmrDraw->Enabled());
+}
+
+// While a box is open (its loop runs the show's timers), the errors that
+// arrive wait for it: never a box inside a box.
+TEST_F(MainFormTest, OneErrorBoxAtATime) {
+  const std::string first = pictures + "/broken-1.bmp", second = pictures + "/broken-2.bmp";
+  test::WriteFileBytes(first, "BM not a picture");
+  test::WriteFileBytes(second, "BM not one either");
+  Settings({}, {first, second});
+  CreateForm();
+  int depth = 0, deepest = 0;
+  std::vector<std::string> texts;
+  const MessageBoxHandler previous =
+      SetMessageBoxHandler([&](HWND, const String& text, const String&, std::uint32_t flags) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        texts.push_back(text);
+        EXPECT_EQ(flags & MB_NOFOCUS, MB_NOFOCUS) << "the box would take the show's input";
+        // The first box stays open while the next file fails.
+        if (texts.size() == 1) {
+          Press(VK_N);
+          RunUntil([] { return false; }, 500ms);
+        }
+        --depth;
+        return IDOK;
+      });
+  EXPECT_TRUE(RunUntil([&] { return texts.size() == 2; }));
+  SetMessageBoxHandler(previous);
+  EXPECT_EQ(deepest, 1);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find(first), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find(second), std::string::npos) << texts[1];
 }
 
 TEST_F(MainFormTest, KeySTogglesStretchingAndStoresIt) {

@@ -49,6 +49,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanningMotionTable, testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+// A picture that goes round: the columns run on across the join in the
+// direction of the step and never turn back.
+const std::vector<MotionCase> kWrapCases = {
+    {"RightwardsRunsFromTheLastColumnToTheFirst", 5, 3, {0, 1}, -1, {0, 1, 2, 3, 4, 0, 1, 2}, 1},
+    {"LeftwardsRunsFromTheFirstColumnToTheLast", 5, 3, {2, -1}, -1, {2, 1, 0, 4, 3, 2, 1, 0, 4}, -1},
+    // Key D at the join: the frame after the join still comes, then back.
+    {"KeyDJustAfterTheJoin", 5, 3, {3, 1}, 3, {3, 4, 0, 1, 0, 4, 3}, -1},
+    {"KeyDJustBeforeTheJoinMovingLeft", 5, 3, {1, -1}, 2, {1, 0, 4, 0, 1}, 1},
+    // A position left by a bouncing pan (-1 at a narrow picture's end, or
+    // past the end) is brought round into the picture.
+    {"PositionOutsideThePictureIsTakenRound", 5, 3, {-1, -1}, -1, {4, 3}, -1},
+    {"PositionPastTheEndIsTakenRound", 5, 3, {7, 1}, -1, {2, 3, 4, 0}, 1},
+    // No wider than the window: it stands at its left edge as before.
+    {"AsWideAsTheWindowStandsStill", 4, 4, {0, 1}, -1, {0, -1, 0, -1}, 1},
+    {"NoPictureYetNothingMoves", 0, 3, {0, 0}, 1, {0, 0, 0}, 0},
+};
+
+class WrappedMotionTable : public testing::TestWithParam<MotionCase> {};
+
+TEST_P(WrappedMotionTable, GivesTheColumnsOfSuccessiveFrames) {
+  const MotionCase& c = GetParam();
+  TPanPosition position = c.start;
+  std::vector<std::int32_t> columns;
+  for (std::size_t frame = 0; frame < c.columns.size(); ++frame) {
+    if (static_cast<int>(frame) == c.reverseBeforeFrame) position.Step = -position.Step;
+    columns.push_back(NextWrappedFrameColumn(position, c.pictureWidth, c.windowWidth));
+  }
+  EXPECT_EQ(columns, c.columns);
+  EXPECT_EQ(position.Step, c.stepAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrappedMotionTable, testing::ValuesIn(kWrapCases),
+                         [](const testing::TestParamInfo<MotionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A 2000-pixel picture in a 1920-pixel window: 0 ... 80 ... 0 in 160 ticks,
 // each end shown once per cycle, never past the right edge.
 TEST(PanningMotion, FullCycleOfAPanorama) {

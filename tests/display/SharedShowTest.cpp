@@ -185,6 +185,47 @@ TEST(SharedShow, PanKeepsTheSingleShowsMotion) {
   }
 }
 
+// A picture that goes round: the shared position runs on across the join,
+// as the single show's wrapped motion does tick by tick, and each copy's
+// window starts its own width further round.
+TEST(SharedShow, WrappedPanRunsRoundAndEachCopyStartsAtItsLeftEdge) {
+  struct {
+    const char* name;
+    std::int64_t ms;
+    std::uint32_t interval;
+    std::int32_t picture, view;
+    std::int32_t pos;
+  } const cases[] = {
+      {"first frame", 0, 10, 2000, 1920, 0},
+      {"the last column", 19'990, 10, 2000, 1920, 1999},
+      {"round the join to the first", 20'000, 10, 2000, 1920, 0},
+      {"many turns later", 20'000 * 50 + 125, 10, 2000, 1920, 12},
+      {"a narrower picture stands still", 123'456, 10, 800, 1920, 0},
+      {"a clock before the period's start", -50, 10, 2000, 1920, 0},
+  };
+  for (const auto& c : cases) {
+    const TPanPosition pan = SharedWrappedPanPosition(c.ms, c.interval, c.picture, c.view);
+    EXPECT_EQ(pan.ScrollPos, c.pos) << c.name;
+    EXPECT_EQ(pan.Step, 1) << c.name;
+  }
+  TPanPosition single{0, 1};
+  for (std::int64_t tick = 0; tick < 5000; ++tick) {
+    const std::int32_t column = NextWrappedFrameColumn(single, 2000, 1920);
+    ASSERT_EQ(SharedWrappedPanPosition(tick * 7 + 3, 7, 2000, 1920).ScrollPos, column) << tick;
+  }
+  // Two monitors of 1280 over a 2560-wide desktop, a 3000-wide circle.
+  TDesktopSlice left, right;
+  left.Spanned = right.Spanned = true;
+  left.DesktopWidth = right.DesktopWidth = 2560;
+  right.Left = 1280;
+  EXPECT_EQ(SharedWrappedColumn(left, 0, 3000), 0);
+  EXPECT_EQ(SharedWrappedColumn(right, 0, 3000), 1280);
+  EXPECT_EQ(SharedWrappedColumn(left, 2999, 3000), 2999);
+  EXPECT_EQ(SharedWrappedColumn(right, 1719, 3000), 2999);
+  EXPECT_EQ(SharedWrappedColumn(right, 1720, 3000), 0);
+  EXPECT_EQ(SharedWrappedColumn(right, 2500, 3000), 780);
+}
+
 TEST(SharedShow, SliceOfTheDesktop) {
   const TRect twoMonitors{0, 0, 3840, 1080};
   const TRect shifted{-1280, 0, 1920, 1024};  // a desktop reaching left of 0

@@ -138,6 +138,9 @@ TEST_F(ShowTest, WindowCoversTheScreenAndTakesTheKeyboard) {
   home.WriteFileList({AddPicture("a.bmp", picture)});
   StartShow();
   EXPECT_EQ(display->Geometry(window), (WindowGeometry{0, 0, W, H}));
+  // Found by window managers and tools by its title and class.
+  EXPECT_EQ(display->Title(window), "Quindle Vorlune Screen Saver");
+  EXPECT_EQ(display->WindowClass(window), (std::array<std::string, 2>{"quorlune", "Quorlune"}));
   EXPECT_TRUE(WaitUntil([&] { return display->FocusWindow() != 0; }, 5s));
   Screenshot last;
   EXPECT_TRUE(WaitForFrame(ExpectedFrame(picture, Stretch::None, W, H, 0), 0, 0, last));

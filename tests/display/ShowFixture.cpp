@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/Poll.h"
+#include "support/TestFolders.h"
 
 namespace qv::test {
 
@@ -42,8 +43,7 @@ ShowHome::ShowHome() {
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv-show-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
   FRoot = pattern;
-  for (const char* sub : {"home", "config", "data", "tmp"})
-    fs::create_directories(FRoot + "/" + sub);
+  MakeTestFolders(FRoot);
 }
 
 ShowHome::~ShowHome() {
@@ -52,10 +52,9 @@ ShowHome::~ShowHome() {
 }
 
 std::map<std::string, std::optional<std::string>> ShowHome::Environment() const {
-  return {{"HOME", FRoot + "/home"},
-          {"XDG_CONFIG_HOME", FRoot + "/config"},
-          {"XDG_DATA_HOME", FRoot + "/data"},
-          {"TMPDIR", FRoot + "/tmp"}};
+  std::map<std::string, std::optional<std::string>> env;
+  for (const auto& [name, folder] : TestFolderEnvironment(FRoot)) env[name] = folder;
+  return env;
 }
 
 std::string ShowHome::HiveFileName() const { return FRoot + "/config/quindle/user.reg"; }

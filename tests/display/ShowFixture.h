@@ -18,8 +18,9 @@
 
 namespace qv::test {
 
-// A temporary home: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR all
-// below one folder that is removed at the end.
+// A temporary world for a program a test starts: every folder variable of
+// TestFolderEnvironment (support/TestFolders.h) below one folder that is
+// removed at the end; Environment() is what the program is started with.
 class ShowHome {
  public:
   ShowHome();

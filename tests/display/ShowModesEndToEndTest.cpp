@@ -53,7 +53,7 @@ TEST_F(ShowModesTest, UnderADebuggerTheWindowIsNotOnTop) {
         return Start("strace", {"-f", "-o", "/dev/null", kProgram, "/s"},
                      {{"ASAN_OPTIONS", "detect_leaks=0"}});
       },
-      window, 60s, "MainForm");
+      window, 60s, "Quindle Vorlune Screen Saver");
   ASSERT_NE(window, 0u) << traced->Output();
   EXPECT_FALSE(display->OverrideRedirect(window));
   const auto states = display->AtomProperty(window, "_NET_WM_STATE");

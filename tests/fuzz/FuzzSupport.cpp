@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "../support/TestFolders.h"
+
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,10 +49,10 @@ const std::string& PrivateHome() {
   const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/qv-fuzz-XXXXXX";
   if (!::mkdtemp(pattern.data())) Fail(__FILE__, __LINE__, "mkdtemp");
+  qv::test::MakeTestFolders(pattern);
+  for (const auto& [name, folder] : qv::test::TestFolderEnvironment(pattern))
+    ::setenv(name.c_str(), folder.c_str(), 1);
   gHome = pattern + "/";
-  ::setenv("HOME", gHome.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (gHome + "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (gHome + "data").c_str(), 1);
   std::atexit(RemoveHome);
   return gHome;
 }

@@ -17,8 +17,8 @@ namespace qvfuzz {
 std::vector<std::string> SplitAtNul(const std::uint8_t* data, std::size_t size);
 
 // Creates a fresh folder (in memory where the system offers one), points
-// HOME, XDG_CONFIG_HOME and XDG_DATA_HOME into it and removes it when the
-// process exits. Returns the folder, ending in "/". Idempotent.
+// the test folders (tests/support/TestFolders.h) into it and removes it
+// when the process exits. Returns the folder, ending in "/". Idempotent.
 const std::string& PrivateHome();
 
 // Whole-file helpers for the private home.

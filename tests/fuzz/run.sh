@@ -43,6 +43,7 @@ all_targets=(
   "heif *.heic *.heif *.hif *.avif"
   "jxl *.jxl"
   "exif"
+  "xmp"
   "bitmap"
   "hive"
   "filelist"

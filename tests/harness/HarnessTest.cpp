@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/Registry.h"
 #include "support/Poll.h"
 #include "support/Process.h"
+#include "support/TempEnv.h"
+#include "support/TestFolders.h"
 #include "support/XServer.h"
 // Xlib last: its macros (None, Bool) clash with GoogleTest's names.
 #include <X11/Xlib.h>
@@ -78,6 +84,28 @@ TEST(XServerTest, FindsAndCapturesAClientWindow) {
     EXPECT_TRUE(display.FindWindows({.Title = "harness probe"}).empty());
     EXPECT_EQ(display.Title(window), "");  // a vanished window gives empty answers
   }
+}
+
+// CTest runs every test beside system-wide defaults of other values
+// (tests/CMakeLists.txt); each test program sets its own folders before its
+// tests run, so those defaults stay unseen, while they would be read if it
+// did not.
+TEST(TestWorldTest, TheMachinesFoldersAreHidden) {
+  const auto outer = OuterEnvironment("XDG_CONFIG_DIRS");
+  if (!outer || *outer != QV_FOREIGN_DEFAULTS "/config")
+    GTEST_SKIP() << "runs under ctest, which sets foreign system-wide defaults";
+  ASSERT_TRUE(std::filesystem::exists(*outer + "/quindle/user.reg"));
+  const char* key = "Software\\Quindle\\Vorlune Screen Saver";
+  for (const auto& [name, folder] : TestFolderEnvironment("")) {
+    const char* now = std::getenv(name.c_str());
+    ASSERT_NE(now, nullptr) << name;
+    EXPECT_NE(std::string(now), OuterEnvironment(name).value_or("")) << name;
+  }
+  EXPECT_FALSE(TRegistry().KeyExists(key)) << "the program's defaults are read, not the foreign ones";
+  TempEnv env;
+  EXPECT_FALSE(TRegistry().KeyExists(key));
+  env.SetVariable("XDG_CONFIG_DIRS", *outer);
+  EXPECT_TRUE(TRegistry().KeyExists(key)) << "the foreign defaults are there to be read";
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ Display* Dpy(void* d) { return static_cast<Display*>(d); }
 }  // namespace
 
 HostWindow::HostWindow(const std::string& displayName, int x, int y, int width, int height,
-                       std::uint32_t background)
+                       std::uint32_t background, bool inputOnly)
     : FX(x), FY(y) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) throw std::runtime_error("cannot open " + displayName);
@@ -21,8 +21,13 @@ HostWindow::HostWindow(const std::string& displayName, int x, int y, int width, 
   // The container sits at (x - 5, y - 5) and holds the window at (5, 5).
   FContainer = XCreateSimpleWindow(display, root, x - 5, y - 5, static_cast<unsigned>(width) + 400,
                                    static_cast<unsigned>(height) + 400, 0, 0, 0x202020);
-  FWindow = XCreateSimpleWindow(display, FContainer, 5, 5, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), 0, 0, background);
+  if (inputOnly)
+    FWindow = XCreateWindow(display, FContainer, 5, 5, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0,
+                            nullptr);
+  else
+    FWindow = XCreateSimpleWindow(display, FContainer, 5, 5, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, 0, background);
   XMapWindow(display, FContainer);
   XSync(display, False);
 }

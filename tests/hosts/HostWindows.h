@@ -13,9 +13,10 @@ namespace qv::test {
 class HostWindow {
  public:
   // A width x height window at (x, y) of the root, inside a container of
-  // its own; background as 0xRRGGBB. Not mapped yet.
+  // its own; background as 0xRRGGBB. Not mapped yet. An input-only window
+  // (no background, nothing can be drawn in it) when inputOnly is true.
   HostWindow(const std::string& displayName, int x, int y, int width, int height,
-             std::uint32_t background);
+             std::uint32_t background, bool inputOnly = false);
   ~HostWindow();  // destroys what is left
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <set>
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <set>
 #include <thread>
+
+#include "Encoders.h"
 
 #include "HostWindows.h"
 #include "ShowFixture.h"
@@ -175,6 +180,125 @@ TEST_F(HostedShowTest, HelpAndBadWindowIds) {
   // A window id that names no window: the program ends at once, quietly.
   auto gone = Start({"--window-id", "0x7FFFFF0"});
   EXPECT_EQ(gone->WaitForExit(5s), 0) << gone->Output();
+}
+
+// A JPEG cut short: its header loads, its rows do not.
+std::string WriteCutJpeg(const std::string& path) {
+  qvgen::RgbImage image(1200, 700);
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 1200; ++x) {
+      std::uint8_t* p = image.row(y) + x * 3;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(y);
+      p[2] = static_cast<std::uint8_t>(x + y);
+    }
+  const qvgen::Bytes bytes = qvgen::EncodeJpeg(image);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size() * 2 / 5));
+  return path;
+}
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Under a host nobody answers a box: a photo that cannot be read is one line
+// on standard error, the next photo is prepared at once, and when none is
+// left the no-photos text shows, with no loop over the failing file.
+TEST_F(HostedShowTest, DamagedPhotoIsOneLineAndTheNextPhotoComesAtOnce) {
+  HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0x3366CC);
+  host.Map();
+  const std::string cut = WriteCutJpeg(home.Root() + "/cut.jpg");
+  home.WriteSettings({{"ShowQuindleInfo", "True"}, {"Speed", "1000"}, {"StretchMode", "1"},
+                      {"DisplayInSequence", "True"}, {"UpdateFrequency", "0"}});
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> screensaverWindow;
+  } ways[] = {{{"--window-id", HexId(host.Id())}, std::nullopt}, {{"--root"}, HexId(host.Id())}};
+
+  // Alone in the list: one line, then the no-photos text, and no more lines.
+  home.WriteFileList({cut});
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.args.front());
+    auto process = Start(way.args, way.screensaverWindow);
+    auto labelPixels = [&] {
+      const Screenshot shot = display->Capture(host.X(), host.Y(), 640, 360);
+      int count = 0;
+      for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (shot.Pixel(x, y) == std::array<std::uint8_t, 3>{231, 190, 107}) ++count;
+      return count;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return Lines(process->Output()) >= 1 && labelPixels() > 100; },
+                          10s))
+        << process->Output();
+    std::this_thread::sleep_for(3s);
+    const std::string output = process->Output();
+    EXPECT_EQ(Lines(output), 1) << output;
+    EXPECT_NE(output.find(cut), std::string::npos) << output;
+    ASSERT_TRUE(process->Running());
+    kill(process->Pid(), SIGTERM);
+    EXPECT_EQ(process->WaitForExit(1s), 0);
+    host.Clear();
+  }
+
+  // First in the list: the next photo shows at once.
+  const std::string good = home.Root() + "/a.bmp";
+  home.WriteFileList({cut, good});
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.args.front());
+    auto process = Start(way.args, way.screensaverWindow);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const auto column =
+              DecodeColumn(display->Capture(host.X() + 2, host.Y() + 180, 1, 1).Pixel(0, 0));
+          return column && column->Id == kPicture.Id;
+        },
+        5s))
+        << "the next photo did not come\n" << process->Output();
+    EXPECT_EQ(Lines(process->Output()), 1) << process->Output();
+    kill(process->Pid(), SIGTERM);
+    EXPECT_EQ(process->WaitForExit(1s), 0);
+    host.Clear();
+  }
+}
+
+// The host destroys its window while the show draws into it, at a frame
+// every millisecond: a normal end, exit code 0 and nothing on standard
+// error, whichever way the window was named and whenever it goes.
+TEST_F(HostedShowTest, HostWindowDestroyedWhileDrawingIsANormalEnd) {
+  home.WriteSettings({{"ShowQuindleInfo", "False"}, {"Speed", "1000"}, {"StretchMode", "0"}});
+  std::mt19937 random(28);
+  for (int run = 0; run < 6; ++run) {
+    HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0x3366CC);
+    host.Map();
+    const bool byId = run % 2 == 0;
+    SCOPED_TRACE((byId ? "--window-id, run " : "XSCREENSAVER_WINDOW --root, run ") +
+                 std::to_string(run));
+    auto process = byId ? Start({"--window-id", HexId(host.Id())})
+                        : Start({"--root"}, HexId(host.Id()));
+    ASSERT_GE(WaitForFrame(host.X(), host.Y(), 640, 360), 0) << process->Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 800));
+    host.Destroy();
+    const auto code = process->WaitForExit(2s);
+    EXPECT_EQ(code, 0) << process->Output();
+    EXPECT_EQ(process->Output(), "");
+  }
+}
+
+// An input-only window takes no drawing: one clear message and exit code 3.
+TEST_F(HostedShowTest, InputOnlyWindowIsRefusedWithOneMessage) {
+  HostWindow host(server->DisplayName(), 40, 50, 640, 360, 0, true);
+  host.Map();
+  for (const auto& args : {std::vector<std::string>{"--window-id", HexId(host.Id())},
+                           std::vector<std::string>{"--root"}}) {
+    auto process = args.size() == 1 ? Start(args, HexId(host.Id())) : Start(args);
+    EXPECT_EQ(process->WaitForExit(5s), 3) << process->Output();
+    EXPECT_EQ(Lines(process->Output()), 1) << process->Output();
+    EXPECT_NE(process->Output().find("cannot be drawn in"), std::string::npos)
+        << process->Output();
+  }
 }
 
 // A desktop of two monitors side by side, 640 x 480 each, and a host's

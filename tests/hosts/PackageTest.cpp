@@ -4,6 +4,7 @@
 // pictures and its default settings, and the hosts' entries are in place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,8 +90,9 @@ TEST_F(PackageTest, HoldsWhatTheHostsAndTheDesktopLookFor) {
   for (const char* file :
        {"bin/quorlune", "share/xscreensaver/config/quorlune.xml",
         "share/applications/screensavers/quindle-vorlune.desktop",
-        "share/applications/quindle-vorlune-settings.desktop", "share/man/man6/quorlune.6",
-        "share/quindle-vorlune/harbour-night.jpg"})
+        "share/applications/quindle-vorlune-settings.desktop", "share/man/man6/quorlune.6.gz",
+        "share/doc/quindle-vorlune/copyright", "share/doc/quindle-vorlune/changelog.gz",
+        "share/quindle-vorlune/harbour-night.jpg", "bin/quorlune-add-to-xscreensaver"})
     EXPECT_TRUE(fs::is_regular_file(Installed(file))) << file;
   EXPECT_TRUE(fs::is_regular_file(DefaultHive()));
   // XScreenSaver's folder of savers: a link that reaches the program.
@@ -105,10 +107,22 @@ TEST_F(PackageTest, HoldsWhatTheHostsAndTheDesktopLookFor) {
   EXPECT_NE(xml.find("name=\"quorlune\" _label=\"Quindle Vorlune Screen Saver\""), std::string::npos);
   EXPECT_NE(xml.find("<command arg=\"--root\"/>"), std::string::npos);
 
-  const std::string saver =
-      ReadText(Installed("share/applications/screensavers/quindle-vorlune.desktop"));
+  // MATE lists the savers of its menu of screen savers: an entry of
+  // category Screensaver, shown in MATE only (as Debian's own are written),
+  // never hidden.
+  const fs::path saverEntry = Installed("share/applications/screensavers/quindle-vorlune.desktop");
+  const std::string saver = ReadText(saverEntry);
   EXPECT_NE(saver.find("Categories=Screensaver;"), std::string::npos);
+  EXPECT_NE(saver.find("OnlyShowIn=MATE;"), std::string::npos);
+  EXPECT_EQ(saver.find("NoDisplay"), std::string::npos);
   EXPECT_NE(saver.find("Exec=quorlune --root"), std::string::npos);
+  if (access("/usr/bin/desktop-file-validate", X_OK) == 0) {
+    for (const fs::path& entry :
+         {saverEntry, Installed("share/applications/quindle-vorlune-settings.desktop")}) {
+      const std::string report = RunShell("desktop-file-validate '" + entry.string() + "'");
+      EXPECT_EQ(report.find("error:"), std::string::npos) << report;
+    }
+  }
   const std::string settings =
       ReadText(Installed("share/applications/quindle-vorlune-settings.desktop"));
   EXPECT_NE(settings.find("Exec=quorlune /c"), std::string::npos);
@@ -131,10 +145,11 @@ TEST_F(PackageTest, ANewUserSeesAShippedPicture) {
   const std::string defaults = ReadText(DefaultHive());
   XServer server(640, 400);
   XDisplay display(server.DisplayName());
-  ShowHome home;  // empty: no settings, no list
+  // Empty: no settings, no list, and no system-wide defaults but the
+  // package's own, which the program finds beside itself.
+  ShowHome home;
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
-  env["XDG_CONFIG_DIRS"] = home.Root() + "/no-system-defaults";
   const std::string program = (Installed("bin/quorlune")).string();
 
   // Full screen, as the user starts it (started again while another show
@@ -164,20 +179,67 @@ TEST_F(PackageTest, ANewUserSeesAShippedPicture) {
   EXPECT_EQ(ReadText(DefaultHive()), defaults);
 }
 
+// Debian's own check of a package finds no error and none of the warnings
+// a maintainer fixes.
+TEST_F(PackageTest, PassesLintian) {
+  ASSERT_FALSE(deb->empty()) << "no package was made";
+  if (access("/usr/bin/lintian", X_OK) != 0) GTEST_SKIP() << "lintian is not installed";
+  // Root may run lintian; it says so, which is no finding of the package.
+  const std::string report =
+      RunShell("lintian --allow-root --tag-display-limit 0 '" + deb->string() + "' || true");
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line))
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+}
+
 // The installed program honours no switch meant for tests: the system
 // folder named in QV_SYSTEM_FOLDER, which the build tree's program loads its
-// password libraries from, is not where the installed one looks.
+// password library from, is not where the installed one looks. A library
+// there that refuses every password keeps the build tree's show open on a
+// key; the installed show closes, its system folder having none.
 TEST_F(PackageTest, TheInstalledProgramIgnoresTestSwitches) {
   ASSERT_FALSE(deb->empty()) << "no package was made";
-  const auto changePassword = [](const std::string& program) {
-    // Without a display the change of password reports where it looked.
-    return RunShell("env -u DISPLAY QV_SYSTEM_FOLDER=/tmp/qv-not-the-system '" + program + "' /a");
-  };
-  EXPECT_NE(changePassword(QV_BUILD_DIR "/bin/quorlune").find("/tmp/qv-not-the-system"),
-            std::string::npos);
-  const std::string installed = changePassword((Installed("bin/quorlune")).string());
-  EXPECT_EQ(installed.find("/tmp/qv-not-the-system"), std::string::npos) << installed;
-  EXPECT_NE(installed.find(QV_PACKAGE_SYSTEM_FOLDER), std::string::npos) << installed;
+  XServer server(320, 200);
+  XDisplay display(server.DisplayName());
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "installed" : "build tree");
+    ShowHome home;
+    home.WriteSettings({{"ShowQuindleInfo", "False"}},
+                       "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                       "\"ScreenSaveUsePassword\"=dword:00000001\r\n\r\n");
+    const std::string log = home.Root() + "/verify.log";
+    auto env = home.Environment();
+    env["DISPLAY"] = server.DisplayName();
+    env["QV_SYSTEM_FOLDER"] = QV_TEST_SYSTEM_DIR "no/";
+    env["QV_TEST_VERIFY_LOG"] = log;
+    const std::string program =
+        installed ? Installed("bin/quorlune").string() : std::string(QV_BUILD_DIR "/bin/quorlune");
+    XWindow window = 0;
+    auto show = StartShowWithWindow(
+        display,
+        [&] { return std::make_unique<Process>(program, std::vector<std::string>{"/s"}, env); },
+        window, 120s);
+    ASSERT_NE(window, 0u) << show->Output();
+    display.Key("x");
+    if (installed) {
+      EXPECT_EQ(show->WaitForExit(30s), 0) << show->Output();
+      EXPECT_FALSE(fs::exists(log)) << "the installed show asked the test's library";
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return fs::exists(log); }, 30s)) << "the library was not asked";
+      EXPECT_TRUE(show->Running()) << "a refused password closed the show";
+    }
+  }
+}
+
+// The installed program has no code that reads such a switch at all, not even
+// the switch's name; the build tree's has.
+TEST_F(PackageTest, TheInstalledProgramHoldsNoTestSwitch) {
+  ASSERT_FALSE(deb->empty()) << "no package was made";
+  for (const char* name : {"QV_SYSTEM_FOLDER", "QV_CLOCK_OFFSET_MS", "QV_FRAME_EVERY_UPDATE"}) {
+    EXPECT_NE(ReadText(QV_BUILD_DIR "/bin/quorlune").find(name), std::string::npos) << name;
+    EXPECT_EQ(ReadText(Installed("bin/quorlune")).find(name), std::string::npos) << name;
+  }
 }
 
 }  // namespace

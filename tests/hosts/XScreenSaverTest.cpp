@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "HostDaemons.h"
 #include "ShowFixture.h"
 #include "support/Poll.h"
 #include "support/Process.h"
@@ -42,13 +43,6 @@ std::string ReadText(const fs::path& path) {
   }
 }
 
-// A process that runs: there, and not a zombie (the daemon's helper exits
-// right after ending the saver, and the container's init may never reap).
-bool Alive(pid_t pid) {
-  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
-  return !stat.empty() && stat.find(") Z ") == std::string::npos;
-}
-
 // The running processes on the given display whose program (the first word
 // of the command line) passes the test.
 template <typename ProgramTest>
@@ -71,9 +65,10 @@ std::set<pid_t> ProcessesOn(const std::string& displayName, ProgramTest isWanted
   return found;
 }
 
-// The copies of the program that run on the given display.
+// The copies of the program that run on the given display, started by
+// their path or through PATH.
 std::set<pid_t> SaversOn(const std::string& displayName) {
-  return ProcessesOn(displayName, [](const std::string& program) { return program == kProgram; });
+  return ProgramsOn(displayName, kProgram);
 }
 
 // The daemon's helper that starts and ends the savers.
@@ -167,10 +162,30 @@ class XScreenSaverTest : public testing::Test {
     extraVariables = variables;
     const std::string homeFolder = *home.Environment().at("HOME");
     fs::create_directories(homeFolder);
-    std::ofstream(homeFolder + "/.xscreensaver")
-        << "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\nsplash: False\n"
-           "mode: one\nselected: 0\nprograms: "
-        << kProgram << " --root \\n\n";
+    const std::string daemonSettings =
+        "timeout: 0:30:00\nlock: False\nfade: False\nunfade: False\nsplash: False\nmode: one\n";
+    if (listedByOurCommand) {
+      // As a user does it: our command lists the saver, which then runs
+      // as "quorlune" through PATH; the settings choose it alone.
+      Process add("/bin/sh", {QV_SOURCE_DIR "/resources/linux/quorlune-add-to-xscreensaver"},
+                  {{"HOME", homeFolder}});
+      ASSERT_EQ(add.WaitForExit(20s), 0) << add.Output();
+      std::ifstream in(homeFolder + "/.xscreensaver");
+      const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // Ours is the last entry: its number is the count of the others.
+      int entries = 0;
+      for (size_t at = list.find("\\n"); at != std::string::npos; at = list.find("\\n", at + 2))
+        ++entries;
+      std::ofstream(homeFolder + "/.xscreensaver", std::ios::app)
+          << daemonSettings << "selected: " << entries - 1 << "\n";
+      const fs::path onPath = home.Root() + "/bin";
+      fs::create_directories(onPath);
+      fs::create_symlink(kProgram, onPath / "quorlune");
+      extraVariables["PATH"] = onPath.string() + ":/usr/bin:/bin";
+    } else {
+      std::ofstream(homeFolder + "/.xscreensaver")
+          << daemonSettings << "selected: 0\nprograms: " << kProgram << " --root \\n\n";
+    }
     if (getuid() == 0) {
       chown(home.Root().c_str(), kNobody, kNobody);
       for (const auto& entry : fs::recursive_directory_iterator(home.Root()))
@@ -313,6 +328,8 @@ class XScreenSaverTest : public testing::Test {
   }
 
   ShowHome home;
+  // The daemon's list is the one quorlune-add-to-xscreensaver writes.
+  bool listedByOurCommand = false;
   std::map<std::string, std::string> extraVariables;
   std::unique_ptr<XServer> server;
   std::unique_ptr<XDisplay> display;
@@ -332,6 +349,17 @@ TEST_F(XScreenSaverTest, ShowsThePanoramaInTheDaemonsWindowAndEndsOnDeactivation
       },
       10s))
       << "the picture does not move";
+  DeactivateAndExpectAllGone(savers);
+}
+
+// A user with no ~/.xscreensaver runs our command once: the daemon then
+// offers the saver in its list (chosen by its number there) and runs it.
+TEST_F(XScreenSaverTest, ListedByOurCommandTheDaemonRunsIt) {
+  listedByOurCommand = true;
+  StartDaemon(640, 480, 1);
+  const std::set<pid_t> savers = Activate(1);
+  ASSERT_EQ(savers.size(), 1u) << daemon->Output();
+  EXPECT_GE(WaitForFrame(0, 640, 480), 0) << daemon->Output();
   DeactivateAndExpectAllGone(savers);
 }
 

@@ -1,7 +1,8 @@
-// The change-password mode of the real program on a private X server: the
-// error box appears with its caption, and the process ends with exit code 0
-// once the box is closed; a working MPR.DLL gets the handle and the process
-// ends on its own.
+// The change-password mode of the real program on a private X server. On
+// Linux the screen locker owns the password: one box says so, whatever the
+// command line, even with a system folder whose MPR.DLL would answer, and
+// the process ends with exit code 0 once the box is closed. (The Windows
+// build's own route runs under Wine: tests/windows.)
 #include <gtest/gtest.h>
 
 #include "PasswordTestSupport.h"
@@ -28,31 +29,24 @@ class ChangePasswordProgramTest : public PasswordTest {
   XServer Server;
 };
 
-TEST_F(ChangePasswordProgramTest, ErrorBoxThenExitCodeZero) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"/a"}, "yes"},           // no handle
-      {{"/a:1234"}, "yes"},      // the ":" form has no second argument either
-      {{"/a", "1234"}, "empty"}  // no MPR.DLL in the system folder
-  };
+TEST_F(ChangePasswordProgramTest, OneBoxSaysTheScreenLockerOwnsThePasswordThenExitCodeZero) {
+  const std::vector<std::string> cases[] = {{"/a"}, {"/a:1234"}, {"/a", "1234"}};
   XDisplay display(Server.DisplayName());
-  for (const auto& [args, situation] : cases) {
-    Process program = Run(args, situation);
-    const auto box = display.WaitForWindow({"Shufflane Screen Saver", std::nullopt, true}, 30s);
+  for (const auto& args : cases) {
+    Process program = Run(args, "yes");
+    const auto box =
+        display.WaitForWindow({"Quindle Vorlune Screen Saver", std::nullopt, true}, 30s);
     ASSERT_TRUE(box.has_value()) << args[0] << ": no box\n" << program.Output();
     EXPECT_TRUE(program.Running()) << "the process waits for the box to be closed";
+    EXPECT_EQ(display.FindWindows({.Pid = program.Pid()}).size(), 1u) << "one box, no other window";
     // Closing the box the way a user does: Enter on its OK button.
     if (const auto g = display.Geometry(*box))
       display.MovePointer(g->X + g->Width / 2, g->Y + g->Height / 2);
     display.Key("Return");
     EXPECT_EQ(program.WaitForExit(30s), 0) << args[0] << "\n" << program.Output();
   }
+  EXPECT_EQ(Log(LoadLog), std::nullopt);
   EXPECT_EQ(Log(ChangeLog), std::nullopt);
-}
-
-TEST_F(ChangePasswordProgramTest, WorkingLibraryGetsTheHandle) {
-  Process program = Run({"/a", "1234"}, "yes");
-  EXPECT_EQ(program.WaitForExit(30s), 0) << program.Output();
-  EXPECT_EQ(Log(ChangeLog).value_or(""), "SCRSAVE 1234 0 0\n");
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
+#if defined(_WIN32)
 // The whole road from the command line: /a:1234 sets the owner of the box
 // and still lacks the second argument.
 TEST_F(ChangePasswordTest, ColonFormThroughTheCommandLine) {
@@ -141,6 +142,38 @@ TEST_F(ChangePasswordTest, ColonFormThroughTheCommandLine) {
   EXPECT_EQ(boxes.Boxes()[0].Text, "'' is not a valid integer value");
   EXPECT_EQ(Log(ChangeLog), std::nullopt);
 }
+#else
+// On Linux the mode never loads a library: one box says that the screen
+// locker owns the password, owned by the command line's window, and the
+// process ends with code 0, whatever the command line holds.
+TEST_F(ChangePasswordTest, OnLinuxTheModeSaysTheScreenLockerOwnsThePassword) {
+  UseSystemFolder("yes");  // a library that would record a call
+  const struct {
+    std::vector<std::string> args;
+    HWND owner;
+  } cases[] = {{{"/a"}, 0}, {{"/a", "1234"}, 1234}, {{"/a:1234"}, 1234}, {{"-A", "0x2A00"}, 0x2A00}};
+  for (const auto& c : cases) {
+    SetArguments(c.args);
+    MessageBoxRecorder boxes;
+    int exitCode = -1;
+    try {
+      ParseCommandLine();
+    } catch (const ProcessEnded& ended) {
+      exitCode = ended.exitCode;
+    }
+    EXPECT_EQ(exitCode, 0) << c.args[0];
+    EXPECT_EQ(SaverMode, smChangePassword);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << c.args[0];
+    const TRecordedBox& box = boxes.Boxes()[0];
+    EXPECT_EQ(box.Owner, c.owner) << c.args[0];
+    EXPECT_EQ(box.Text, ScreenLockerPasswordNote);
+    EXPECT_EQ(box.Caption, "Quindle Vorlune Screen Saver");
+    EXPECT_EQ(box.Flags, MB_ICONINFORMATION);
+  }
+  EXPECT_EQ(Log(LoadLog), std::nullopt);
+  EXPECT_EQ(Log(ChangeLog), std::nullopt);
+}
+#endif
 
 }  // namespace
 }  // namespace qv::test

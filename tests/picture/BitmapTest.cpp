@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -394,6 +395,49 @@ TEST(BitmapDeferredCopy, ReadersSeeTheWindow) {
   EXPECT_TRUE(Names(dest.ScanLine(1) + 3 * 4, 16, 1));
   EXPECT_TRUE(Names(dest.ScanLine(2) + 3 * 4, 34, 0));
   EXPECT_NE(source.Internals().contentId, dest.Internals().contentId);
+}
+
+// A picture that goes round: the window's columns run on from column 0
+// past the right edge, whether the copy is made at once or noted; a picture
+// no wider than the window is copied as a rectangle copy would.
+TEST(BitmapWrappedCopy, ColumnsPastTheRightEdgeComeFromTheStart) {
+  struct {
+    const char* name;
+    int sourceWidth, srcX;
+    bool defers;
+    std::vector<int> columns;  // of the source, per destination column; -1 = untouched
+  } const cases[] = {
+      {"within the picture", 12, 3, false, {3, 4, 5, 6, 7}},
+      {"across the join", 12, 9, false, {9, 10, 11, 0, 1}},
+      {"across the join, noted", 12, 9, true, {9, 10, 11, 0, 1}},
+      {"the last column first, noted", 12, 11, true, {11, 0, 1, 2, 3}},
+      {"a position before the start is taken round", 12, -2, true, {10, 11, 0, 1, 2}},
+      {"a position past the end is taken round", 12, 25, false, {1, 2, 3, 4, 5}},
+      {"a picture as wide as the window", 5, 3, true, {3, 4, -1, -1, -1}},
+      {"a narrower picture", 3, -1, false, {0, 1, 2, -1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIEBitmap source, dest;
+    source.Allocate(c.sourceWidth, 4, TIEPixelFormat::ie24RGB);
+    Identify(source);
+    dest.Internals().defersCopies = c.defers;
+    dest.Allocate(5, 3, TIEPixelFormat::ie24RGB);
+    dest.Fill(clBlack);
+    source.CopyWrappedTo(dest, c.srcX, 1);
+    if (c.defers && c.sourceWidth > 5) {
+      EXPECT_EQ(dest.Internals().windowSource, &source.Internals()) << "not noted";
+    }
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const std::uint8_t* p = dest.ScanLine(y) + 3 * x;
+        const int column = c.columns[static_cast<std::size_t>(x)];
+        if (column < 0)
+          EXPECT_TRUE(IsColour(p, 0, 0, 0)) << x << "," << y;
+        else
+          EXPECT_TRUE(Names(p, column, y + 1)) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

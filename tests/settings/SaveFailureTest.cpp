@@ -40,6 +40,13 @@ class FileSizeLimit {
   sighandler_t FOldHandler;
 };
 
+std::set<std::string> FolderEntries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 const std::vector<std::string> kOldList = {"/home/ann/old/one.jpg", "/home/ann/old/two.png"};
 
 class SaveFailureTest : public SettingsTest {
@@ -138,6 +145,12 @@ TEST_F(SaveFailureTest, KilledDuringSavesLeavesAWholeList) {
   // The list still loads as a whole list.
   TSettings settings;
   EXPECT_TRUE(settings.FileList->Count() == 2 || settings.FileList->Count() == kSaveLoopCount);
+  // The next save leaves nothing of the killed ones beside the two files:
+  // no temporary file, no lock file.
+  settings.Save();
+  EXPECT_EQ(FolderEntries(Env.DataHome() + "/Quindle/Vorlune Screen Saver"),
+            std::set<std::string>{"FileList.txt"});
+  EXPECT_EQ(FolderEntries(Env.ConfigHome() + "/quindle"), std::set<std::string>{"user.reg"});
 }
 
 }  // namespace

@@ -257,6 +257,39 @@ TEST_F(SettingsTest, UnreadableListFileShowsItsBoxAndFallsBackToTheDefaults) {
   EXPECT_GE(settings.FileList->Count(), 6);
 }
 
+// Settings and lists saved by other editors: the registry editor's UTF-16
+// export, UTF-8 with a byte-order mark, CR-only line ends, and a photo list
+// saved as UTF-16: each gives the values and entries it holds.
+TEST_F(SettingsTest, FilesSavedByOtherEditorsAreRead) {
+  auto utf16 = [](const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  const std::string values =
+      "\r\n[HKEY_CURRENT_USER\\Software\\Quindle\\Vorlune Screen Saver]\r\n"
+      "\"Speed\"=\"42\"\r\n\"DisplayInSequence\"=\"True\"\r\n\r\n";
+  std::string crOnly = "REGEDIT4\r\n" + values;
+  for (size_t at; (at = crOnly.find("\r\n")) != std::string::npos;) crOnly.erase(at + 1, 1);
+  const std::pair<const char*, std::string> hives[] = {
+      {"UTF-16 export", utf16("Windows Registry Editor Version 5.00\r\n" + values)},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFREGEDIT4\r\n" + values},
+      {"CR line ends", crOnly},
+  };
+  WriteListFile(utf16("/home/ann/one.jpg\r\n/home/ann/two.jpg\r\n"));
+  for (const auto& [name, bytes] : hives) {
+    ASSERT_TRUE(ForceDirectories(Env.ConfigHome() + "/quindle"));
+    WriteFileBytes(TRegistry::HiveFileName(), bytes);
+    MessageBoxRecorder boxes;
+    TSettings settings;
+    EXPECT_EQ(settings.Speed, 42) << name;
+    EXPECT_TRUE(settings.DisplayInSequence) << name;
+    EXPECT_EQ(Entries(settings), (std::vector<std::string>{"/home/ann/one.jpg", "/home/ann/two.jpg"}))
+        << name;
+    EXPECT_TRUE(boxes.Boxes().empty()) << name;
+  }
+}
+
 TEST_F(SettingsTest, DataFolderFollowsTheDataHome) {
   TSettings settings;
   EXPECT_EQ(settings.DataFolder(), Env.DataHome() + "/Quindle/Vorlune Screen Saver/");

@@ -1,5 +1,7 @@
 #include "support/TempEnv.h"
 
+#include "support/TestFolders.h"
+
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +32,15 @@ TempEnv::TempEnv() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/qv-test-XXXXXX";
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
   FRoot = pattern;
-  for (const auto& folder : {Home(), ConfigHome(), DataHome(), TmpDir()})
-    ::mkdir(folder.c_str(), 0700);
-  SetVariable("HOME", Home());
-  SetVariable("XDG_CONFIG_HOME", ConfigHome());
-  SetVariable("XDG_DATA_HOME", DataHome());
-  SetVariable("TMPDIR", TmpDir());
+  FOwner = ::getpid();
+  MakeTestFolders(FRoot);
+  for (const auto& [name, folder] : TestFolderEnvironment(FRoot)) SetVariable(name, folder);
+}
+
+std::map<std::string, std::optional<std::string>> TempEnv::Environment() const {
+  std::map<std::string, std::optional<std::string>> env;
+  for (const auto& [name, folder] : TestFolderEnvironment(FRoot)) env[name] = folder;
+  return env;
 }
 
 TempEnv::~TempEnv() {
@@ -46,7 +51,9 @@ TempEnv::~TempEnv() {
       ::unsetenv(it->first.c_str());
     }
   }
-  RemoveTree(FRoot);
+  // A child forked by a test that ends through exit() must not take the
+  // world away from its parent.
+  if (::getpid() == FOwner) RemoveTree(FRoot);
 }
 
 void TempEnv::SetVariable(const std::string& name, const std::optional<std::string>& value) {

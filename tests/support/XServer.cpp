@@ -148,6 +148,20 @@ Screenshot XDisplay::Capture(int x, int y, int width, int height) {
   return shot;
 }
 
+std::array<std::string, 2> XDisplay::WindowClass(XWindow window) {
+  std::array<std::string, 2> names;
+  FImpl->Guarded([&] {
+    XClassHint hint{};
+    if (XGetClassHint(FImpl->Connection, window, &hint)) {
+      if (hint.res_name) names[0] = hint.res_name;
+      if (hint.res_class) names[1] = hint.res_class;
+    }
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  });
+  return names;
+}
+
 std::string XDisplay::Title(XWindow window) {
   std::string title;
   FImpl->Guarded([&] {

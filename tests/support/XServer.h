@@ -82,6 +82,8 @@ class XDisplay {
 
   // Queries of one window; a window that is gone gives empty answers.
   std::string Title(XWindow window);
+  // WM_CLASS: the instance name and the class ("" where unset).
+  std::array<std::string, 2> WindowClass(XWindow window);
   std::optional<pid_t> WindowPid(XWindow window);
   std::optional<WindowGeometry> Geometry(XWindow window);
   bool Viewable(XWindow window);

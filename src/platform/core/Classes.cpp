@@ -2,6 +2,7 @@
 
 #include "platform/core/FileIO.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TextFiles.h"
 
 namespace qv {
 
@@ -90,7 +91,13 @@ String TStringList::Text() const {
 }
 
 void TStringList::LoadFromFile(const String& fileName) {
-  const String text = ReadWholeFile(fileName, MaxListFileBytes);
+  const String bytes = ReadWholeFile(fileName, MaxListFileBytes);
+  String text;
+  try {
+    text = DecodeTextFile(bytes);
+  } catch (const Exception& e) {
+    throw Exception("The file \"" + fileName + "\" cannot be read. " + e.Message());
+  }
   if (CountLines(text) > MaxListFileLines) {
     throw Exception("The file \"" + fileName + "\" has more than " +
                     std::to_string(MaxListFileLines) + " lines.");

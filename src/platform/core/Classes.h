@@ -33,7 +33,9 @@ class TStringList : public TObject {
   const std::vector<String>& Items() const { return FItems; }
   bool operator==(const TStringList& other) const { return FItems == other.FItems; }
 
-  // The list file format: 8-bit text, one entry per line. Reading ends lines
+  // The list file format: 8-bit text, one entry per line (a file that other
+  // editors saved as UTF-8 or UTF-16 with a byte-order mark is read as the
+  // text it stands for). Reading ends lines
   // at CR LF, lone CR or lone LF and stops at a NUL byte; writing puts CR LF
   // after every entry. Saving replaces the file atomically (temporary file in
   // the same folder, fsync, rename): the old file or the new one, never a

@@ -18,7 +18,11 @@ std::optional<String> ReadWholeFileIfPresent(const String& fileName, std::size_t
 // Replaces fileName with contents: a temporary file in the same folder is
 // written, flushed to disk and renamed over the old one, and the folder is
 // flushed. On any failure the temporary file is removed, the old file stays
-// byte for byte and Exception is raised. A new file gets newFileMode (less
+// byte for byte and Exception is raised. On Linux the temporary file has no
+// name until it is complete (O_TMPFILE), so a process killed while writing
+// leaves nothing behind; temporary files that a killed writer did leave
+// (".<name>.saving-XXXXXX", on file systems without unnamed files or killed
+// between naming and renaming) are removed by the next replacement of the same file. A new file gets newFileMode (less
 // the umask); an existing one keeps its permissions.
 void ReplaceFileAtomically(const String& fileName, const String& contents,
                            unsigned newFileMode = 0666);

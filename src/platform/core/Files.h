@@ -20,6 +20,10 @@ constexpr char DriveDelim = '\0';
 
 bool FileExists(const String& path);        // an existing regular file (not a folder)
 bool DirectoryExists(const String& path);   // an existing folder
+// Something of any kind is there (a link is followed), or it cannot be told
+// (a link loop, a folder that may not be searched); false only for a name
+// that is certainly free.
+bool PathExists(const String& path);
 bool ForceDirectories(const String& path);  // creates the folder and its parents
 
 // $XDG_DATA_HOME, default ~/.local/share (on Windows the user's local

@@ -15,6 +15,11 @@ constexpr std::uint32_t MB_ICONERROR = 0x10;
 constexpr std::uint32_t MB_ICONQUESTION = 0x20;
 constexpr std::uint32_t MB_ICONWARNING = 0x30;
 constexpr std::uint32_t MB_ICONINFORMATION = 0x40;
+// A box that takes no input from the program's other windows: it neither
+// takes the keyboard nor blocks them, so a full-screen show keeps answering
+// keys, clicks and pointer movement while it is open (and ends it with them:
+// a request to end the program closes an open box).
+constexpr std::uint32_t MB_NOFOCUS = 0x8000;
 // Answers.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

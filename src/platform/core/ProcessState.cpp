@@ -10,6 +10,7 @@
 #include "platform/core/SystemFolders.h"
 #include "platform/core/System.h"
 #include "platform/core/SystemClock.h"
+#include "platform/core/TestSwitches.h"
 
 namespace qv {
 
@@ -71,16 +72,15 @@ String ParamStr(int index) {
 // The installed system folder belongs to the system. For tests, a folder set
 // through SetSystemFolderForTesting wins, then the environment variable
 // QV_SYSTEM_FOLDER, which lets end-to-end tests point a real process at a
-// test folder. The variable counts only for a program in the build tree:
-// an installed saver never lets whoever sets its environment replace the
-// password libraries.
+// test folder. The variable is a test switch (TestSwitches.h): an installed
+// saver has no code that reads it, so whoever sets its environment can never
+// replace the password libraries.
 String SystemFolder() {
   {
     std::lock_guard<std::mutex> guard(systemFolderLock);
     if (!SystemFolderOverride().empty()) return WithPathDelimiter(SystemFolderOverride());
   }
-  if (const char* fromEnvironment = std::getenv("QV_SYSTEM_FOLDER");
-      fromEnvironment && *fromEnvironment && RunningFromBuildTree()) {
+  if (const char* fromEnvironment = TestSwitch(TTestSwitch::SystemFolder)) {
     return WithPathDelimiter(fromEnvironment);
   }
   return WithPathDelimiter(InstalledSystemFolder());
@@ -94,8 +94,8 @@ void SetSystemFolderForTesting(const String& folder) {
 std::int64_t WallClockMs() {
   // Read once: the offset is fixed for the process's life.
   static const std::int64_t offset = [] {
-    const char* text = std::getenv("QV_CLOCK_OFFSET_MS");
-    if (!text || !*text || !RunningFromBuildTree()) return std::int64_t{0};
+    const char* text = TestSwitch(TTestSwitch::ClockOffsetMs);
+    if (!text) return std::int64_t{0};
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);

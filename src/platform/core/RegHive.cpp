@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/core/TextFiles.h"
+
 namespace qv {
 
 namespace {
 
 constexpr const char* Header = "REGEDIT4";
+// The header of the registry editor's UTF-16 exports, whose hex forms of
+// text values hold UTF-16 too.
+constexpr const char* WideHeader = "Windows Registry Editor Version 5.00";
 // Hex lines end in a backslash at column 80 at most, as the editor writes them.
 constexpr size_t HexLineLimit = 79;
 
@@ -61,11 +66,15 @@ class TLineReader {
   int Number() const { return FNumber; }
 
  private:
+  // A line ends at CR LF, LF or a lone CR (as old Mac editors save).
   String Physical() {
-    const size_t end = FText.find('\n', FPos);
+    const size_t end = FText.find_first_of("\r\n", FPos);
     String result = FText.substr(FPos, end == String::npos ? String::npos : end - FPos);
-    FPos = end == String::npos ? FText.size() : end + 1;
-    if (!result.empty() && result.back() == '\r') result.pop_back();
+    if (end == String::npos) {
+      FPos = FText.size();
+    } else {
+      FPos = end + (FText[end] == '\r' && end + 1 < FText.size() && FText[end + 1] == '\n' ? 2 : 1);
+    }
     return result;
   }
 
@@ -120,7 +129,21 @@ String ParseHexBytes(const String& list, int line) {
   }
 }
 
-void ParseValue(const TLine& line, TLineReader& reader, THiveKey& key) {
+// A text value's bytes in a UTF-16 export: the 8-bit text they stand for,
+// or the bytes as they are when they are no UTF-16 text.
+String NarrowTextData(std::uint32_t type, const String& bytes) {
+  constexpr std::uint32_t REG_MULTI_SZ = 7;
+  if ((type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) || bytes.size() % 2 != 0)
+    return bytes;
+  WideString wide;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return WideToSystemText(wide).value_or(bytes);
+}
+
+void ParseValue(const TLine& line, TLineReader& reader, THiveKey& key, bool wideExport) {
   const String& s = line.Text;
   size_t pos = 0;
   while (pos < s.size() && IsBlank(s[pos])) ++pos;
@@ -179,7 +202,9 @@ void ParseValue(const TLine& line, TLineReader& reader, THiveKey& key) {
         throw EHiveSyntaxError(reader.Number(), "a byte list breaks off at the end of the file");
       }
     }
-    key.SetValue(name, type, ParseHexBytes(list, reader.Number()));
+    String bytes = ParseHexBytes(list, reader.Number());
+    if (wideExport) bytes = NarrowTextData(type, bytes);
+    key.SetValue(name, type, bytes);
     return;
   }
   if (pos < s.size() && s[pos] == '-') {
@@ -314,8 +339,14 @@ THiveKey& THive::CreateKey(const String& path) {
   return AddKey(path);
 }
 
-THive ParseHive(const String& text) {
+THive ParseHive(const String& bytes) {
   THive hive;
+  String text;
+  try {
+    text = DecodeTextFile(bytes);
+  } catch (const Exception& e) {
+    throw EHiveSyntaxError(1, e.Message());
+  }
   if (text.find('\0') != String::npos) {
     int line = 1;
     for (size_t i = 0; text[i] != '\0'; ++i) line += text[i] == '\n';
@@ -323,15 +354,18 @@ THive ParseHive(const String& text) {
   }
   TLineReader reader(text);
   TLine line;
-  bool headerSeen = false;
+  bool headerSeen = false, wideExport = false;
   // An index, since adding keys moves them.
   size_t current = SIZE_MAX;
   while (reader.Next(line)) {
     const String trimmed = TrimBlanks(line.Text);
     if (trimmed.empty()) continue;
     if (!headerSeen) {
-      if (trimmed != Header)
-        throw EHiveSyntaxError(line.Number, "the file does not begin with REGEDIT4");
+      wideExport = trimmed == WideHeader;
+      if (trimmed != Header && !wideExport) {
+        throw EHiveSyntaxError(line.Number, "the file does not begin with REGEDIT4 (or \"" +
+                                                String(WideHeader) + "\")");
+      }
       headerSeen = true;
       continue;
     }
@@ -350,7 +384,7 @@ THive ParseHive(const String& text) {
     }
     if (trimmed[0] == '"' || trimmed[0] == '@') {
       if (current == SIZE_MAX) throw EHiveSyntaxError(line.Number, "a value comes before any key");
-      ParseValue(line, reader, hive.Keys[current]);
+      ParseValue(line, reader, hive.Keys[current], wideExport);
       continue;
     }
     throw EHiveSyntaxError(line.Number, "a line is neither a key nor a value");

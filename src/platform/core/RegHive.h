@@ -61,8 +61,11 @@ class EHiveSyntaxError : public Exception {
   int Line;
 };
 
-// An empty or blank text is an empty hive.
-THive ParseHive(const String& text);
+// An empty or blank text is an empty hive. The file's bytes may be UTF-8 or
+// UTF-16 with a byte-order mark (DecodeTextFile), with lines ending in CR
+// LF, LF or CR, and begin with "REGEDIT4" or, as the registry editor's
+// UTF-16 exports do, "Windows Registry Editor Version 5.00".
+THive ParseHive(const String& bytes);
 // REGEDIT4 with CR LF line ends.
 String FormatHive(const THive& hive);
 

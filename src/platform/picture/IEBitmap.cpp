@@ -98,10 +98,13 @@ TIEBitmap::Impl::~Impl() {
 void TIEBitmap::Impl::ResolveWindow() {
   if (!windowSource) return;
   const Impl& s = *windowSource;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(pixels.get() + rowBytes * y,
-                s.pixels.get() + s.rowBytes * (windowY + y) + static_cast<std::size_t>(windowX) * 3,
-                rowBytes);
+  // A window across the join of a wrapping picture is two pieces per row.
+  const std::size_t first = std::min<std::size_t>(rowBytes, static_cast<std::size_t>(s.width - windowX) * 3);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = s.pixels.get() + s.rowBytes * (windowY + y);
+    std::memcpy(pixels.get() + rowBytes * y, from + static_cast<std::size_t>(windowX) * 3, first);
+    std::memcpy(pixels.get() + rowBytes * y + first, from, rowBytes - first);
+  }
   DropWindow();
 }
 
@@ -385,6 +388,33 @@ void TIEBitmap::CopyRectTo(TIEBitmap& dest, int srcX, int srcY, int dstX, int ds
   }
   t.lastCopy = copy;
   t.lastCopy.resultId = t.contentId;
+}
+
+void TIEBitmap::CopyWrappedTo(TIEBitmap& dest, int srcX, int srcY) const {
+  const Impl& s = *FImpl;
+  Impl& t = *dest.FImpl;
+  if (s.width <= 0 || t.width <= 0 || t.height <= 0) return;
+  const int x = static_cast<int>(((std::int64_t{srcX} % s.width) + s.width) % s.width);
+  const int first = s.width - x;  // columns before the join
+  if (first >= t.width || s.width <= t.width) {
+    CopyRectTo(dest, first >= t.width ? x : srcX, srcY, 0, 0, t.width, t.height);
+    return;
+  }
+  if (s.format != TIEPixelFormat::ie24RGB || t.format != TIEPixelFormat::ie24RGB) return;
+  const_cast<Impl&>(s).Materialize();
+  if (t.defersCopies && &s != &t && t.pixels && !t.IsPending() && srcY >= 0 &&
+      std::int64_t{srcY} + t.height <= s.height) {
+    // Noted like a whole-bitmap copy: the view presents the two pieces.
+    t.BeforeChange();
+    t.DropWindow();
+    t.windowSource = &s;
+    t.windowX = x;
+    t.windowY = srcY;
+    s.windowReaders.push_back(&t);
+    return;
+  }
+  CopyRectTo(dest, x, srcY, 0, 0, first, t.height);
+  CopyRectTo(dest, 0, srcY, first, 0, t.width - first, t.height);
 }
 
 }  // namespace qv

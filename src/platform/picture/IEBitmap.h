@@ -61,6 +61,14 @@ class TIEBitmap {
   void CopyRectTo(TIEBitmap& dest, int srcX, int srcY, int dstX, int dstY, int width,
                   int height) const;
 
+  // Fills dest with the dest-sized window at (srcX, srcY) of a picture whose
+  // last column continues into its first (a panorama of the whole circle):
+  // srcX is taken modulo the width, and the columns past the right edge come
+  // from column 0 on, so a window across the join is copied in two pieces.
+  // A picture no wider than dest is copied as CopyRectTo would, from srcX.
+  // Same rules as CopyRectTo otherwise.
+  void CopyWrappedTo(TIEBitmap& dest, int srcX, int srcY) const;
+
   // Engine internals (a bitmap may hold its decoder until its pixels are
   // needed); not for the program.
   struct Impl;

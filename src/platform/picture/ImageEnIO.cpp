@@ -7,6 +7,7 @@
 #include "platform/picture/PictureDecoders.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureFormats.h"
+#include "platform/picture/XmpExtraction.h"
 
 namespace qv {
 namespace {
@@ -22,6 +23,7 @@ String ExtensionOf(const String& path) {
 
 void TImageEnIO::LoadFromFileW(const WideString& fileName) {
   const String path = WideToAnsi(fileName);
+  FParams = TIOParams{};
   const TPictureFormat* format = FindPictureFormat(ExtensionOf(path));
   TPictureOpener opener = format && format->hasDecoder ? PictureOpenerFor(format->name) : nullptr;
   if (!opener) return;  // no decoder for this extension: nothing happens
@@ -41,6 +43,7 @@ void TImageEnIO::LoadFromFileW(const WideString& fileName) {
   } catch (const EIEError& e) {
     throw EIEError(PictureErrorText(path, e));
   }
+  FParams.GPano = ReadPictureGPano(fileOpener ? *file : *PictureFileOfBytes(bytes));
   if (!FBitmap) return;
   if (fileOpener)
     FBitmap->Internals().SetPending([file, fileOpener] { return fileOpener(file); },

@@ -2,8 +2,14 @@
 // decoder by the file's lower-cased extension.
 #pragma once
 #include "platform/picture/IEBitmap.h"
+#include "platform/picture/XmpPanorama.h"
 
 namespace qv {
+
+// What a load read about the picture besides its pixels.
+struct TIOParams {
+  TGPanoInfo GPano;  // the panorama description of the file's XMP, if any
+};
 
 class TImageEnIO {
  public:
@@ -20,9 +26,12 @@ class TImageEnIO {
   // past the header can surface from that step (resample, canvas resize,
   // pixel access) with the same message.
   void LoadFromFileW(const WideString& fileName);
+  // What the last load read: empty when it failed or found no decoder.
+  const TIOParams& Params() const { return FParams; }
 
  private:
   TIEBitmap* FBitmap = nullptr;
+  TIOParams FParams;
 };
 
 // 8-bit name to the wide form and back. On Linux the 8-bit form is UTF-8 and

@@ -130,6 +130,8 @@ struct TIEBitmap::Impl {
   // tick costs nothing, and the view presents the window straight from a
   // copy of the source. The pixels are copied when anyone reads or changes
   // either bitmap. The source lists the bitmaps that stand for part of it.
+  // A window that reaches past the source's right edge (windowX + width >
+  // source width, from CopyWrappedTo) goes on from the source's column 0.
   bool defersCopies = false;
   const Impl* windowSource = nullptr;
   int windowX = 0;

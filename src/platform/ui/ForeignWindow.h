@@ -19,6 +19,10 @@ bool GetWindowRect(HWND window, TRect& rect);
 HWND GetParent(HWND window);
 // The root window of the default screen: the whole desktop.
 HWND GetDesktopWindow();
+// True for a window the program can draw in: one that shows output (not
+// input-only) at the depth of the program's screen. False also when it is
+// not there.
+bool CanDrawIn(HWND window);
 // The window's inside size (no border); false when it is not there.
 bool GetClientSize(HWND window, int& width, int& height);
 // The window's inside (no border) in root coordinates, which are the

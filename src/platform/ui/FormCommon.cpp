@@ -2,12 +2,18 @@
 // with it as owner, its client area is the whole form, and closing asks
 // OnCloseQuery first and ends the program with the main form.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Forms.h"
 
 namespace qv {
+
+int ScaledToScreen(int pixelsAt96) {
+  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+  return static_cast<int>((static_cast<std::int64_t>(pixelsAt96) * ppi + 48) / 96);
+}
 
 namespace ui {
 

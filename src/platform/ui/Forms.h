@@ -102,11 +102,18 @@ class TScreen {
   TCursor Cursor() const { return FCursor; }
   // Takes effect at once, also inside a handler that blocks the loop.
   void Cursor(TCursor cursor);
+  // The desktop's resolution in dots per inch, 96 at a scale of 100 %, never
+  // less (on X11 the Xft.dpi resource, else 96).
+  int PixelsPerInch() const;
 
  private:
   TCursor FCursor = TCursor::crDefault;
 };
 extern TScreen* Screen;
+
+// A length in pixels on a 96-dpi desktop, on this desktop (rounded); the
+// same length without an application object.
+int ScaledToScreen(int pixelsAt96);
 
 // The system's cursor display count (starts at 0): the pointer is hidden
 // over the program's windows while it is below zero. Returns the new count.

@@ -1,6 +1,9 @@
 #include "platform/core/FileIO.h"
+#include "platform/core/TextFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace qv {
 
@@ -29,6 +33,10 @@ class FileDescriptor {
     if (FFd >= 0) result = ::close(FFd);
     FFd = -1;
     return result;
+  }
+  void Reset(int fd) {
+    Close();
+    FFd = fd;
   }
 
  private:
@@ -136,19 +144,114 @@ String ReplacementTarget(const String& fileName) {
 
 }  // namespace
 
+namespace {
+
+// Temporary files are named "." + the file's name + ".saving-" + six
+// characters, as mkostemp makes them: a name no user gives a file, so the
+// clean-up below never takes one of theirs (".FileList.txt.backup").
+constexpr size_t TemporarySuffixLength = 6;
+
+String TemporaryPrefix(const String& folder, const String& baseName) {
+  return folder + "/." + baseName + ".saving-";
+}
+
+bool IsTemporaryOf(const char* entry, const String& baseName) {
+  const String prefix = "." + baseName + ".saving-";
+  const size_t length = std::strlen(entry);
+  return length == prefix.size() + TemporarySuffixLength &&
+         std::strncmp(entry, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Removes the temporary files of fileName that a writer killed part-way
+// left behind. Every writer holds an exclusive lock on its temporary file
+// until it has been renamed, so one that can be locked has no writer any
+// more; it is removed only if its name still holds the file that was locked.
+void RemoveStaleTemporaries(const String& folder, const String& baseName) {
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return;
+  DIR* entries = ::fdopendir(folderFd);
+  if (!entries) {
+    ::close(folderFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!IsTemporaryOf(entry->d_name, baseName)) continue;
+    FileDescriptor file(
+        ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {}, named {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      ::unlinkat(folderFd, entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
+
+String RandomSuffix() {
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937_64 generator{std::random_device{}() ^
+                                                static_cast<std::uint64_t>(::getpid())};
+  String suffix;
+  for (size_t i = 0; i < TemporarySuffixLength; ++i)
+    suffix += Letters[generator() % (sizeof Letters - 1)];
+  return suffix;
+}
+
+// The file being written: an unnamed one (O_TMPFILE) where the file system
+// offers it, else a named temporary file. Either way it is locked for as
+// long as it lives, which marks it as in use for RemoveStaleTemporaries.
+struct TTemporaryFile {
+  FileDescriptor File{-1};
+  String Name;  // empty while unnamed
+};
+
+void OpenTemporary(const String& folder, const String& baseName, TTemporaryFile& temporary,
+                   const String& fileName) {
+#ifdef O_TMPFILE
+  temporary.File.Reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+#endif
+  if (temporary.File.Get() < 0) {
+    temporary.Name = TemporaryPrefix(folder, baseName) + "XXXXXX";
+    temporary.File.Reset(::mkostemp(temporary.Name.data(), O_CLOEXEC));
+    if (temporary.File.Get() < 0) {
+      throw Exception("Cannot create file \"" + fileName + "\". " + ErrorText(errno));
+    }
+  }
+  ::flock(temporary.File.Get(), LOCK_EX | LOCK_NB);
+}
+
+// Gives the unnamed file a temporary name in the folder, for the rename.
+bool NameTemporary(const String& folder, const String& baseName, TTemporaryFile& temporary) {
+  const String fdPath = "/proc/self/fd/" + std::to_string(temporary.File.Get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const String name = TemporaryPrefix(folder, baseName) + RandomSuffix();
+    if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary.Name = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+}  // namespace
+
 void ReplaceFileAtomically(const String& linkOrFileName, const String& contents,
                            unsigned newFileMode) {
   const String fileName = ReplacementTarget(linkOrFileName);
   const String folder = FolderOf(fileName);
-  String temporaryName = folder + "/." + BaseNameOf(fileName) + ".XXXXXX";
-  FileDescriptor file(::mkostemp(temporaryName.data(), O_CLOEXEC));
-  if (file.Get() < 0) {
-    throw Exception("Cannot create file \"" + fileName + "\". " + ErrorText(errno));
-  }
+  const String baseName = BaseNameOf(fileName);
+  RemoveStaleTemporaries(folder, baseName);
 
+  TTemporaryFile temporary;
+  OpenTemporary(folder, baseName, temporary, fileName);
   auto fail = [&](int error) {
-    file.Close();
-    ::unlink(temporaryName.c_str());
+    temporary.File.Close();
+    if (!temporary.Name.empty()) ::unlink(temporary.Name.c_str());
     throw Exception("Cannot write file \"" + fileName + "\". " + ErrorText(error));
   };
 
@@ -161,11 +264,15 @@ void ReplaceFileAtomically(const String& linkOrFileName, const String& contents,
     ::umask(mask);
     mode = static_cast<mode_t>(newFileMode) & ~mask;
   }
-  if (::fchmod(file.Get(), mode) != 0) fail(errno);
-  if (!WriteAll(file.Get(), contents)) fail(errno);
-  if (::fsync(file.Get()) != 0) fail(errno);
-  if (file.Close() != 0) fail(errno);
-  if (::rename(temporaryName.c_str(), fileName.c_str()) != 0) fail(errno);
+  if (::fchmod(temporary.File.Get(), mode) != 0) fail(errno);
+  if (!WriteAll(temporary.File.Get(), contents)) fail(errno);
+  if (::fsync(temporary.File.Get()) != 0) fail(errno);
+  // A process killed up to here leaves nothing: the file has no name yet.
+  if (temporary.Name.empty() && !NameTemporary(folder, baseName, temporary)) fail(errno);
+  if (::rename(temporary.Name.c_str(), fileName.c_str()) != 0) fail(errno);
+  temporary.Name.clear();
+  // Closed only now: the lock marked the temporary name as in use.
+  if (temporary.File.Close() != 0) fail(errno);
 
   // The rename is durable only once the folder itself is on disk.
   FileDescriptor folderHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -174,6 +281,37 @@ void ReplaceFileAtomically(const String& linkOrFileName, const String& contents,
 
 void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
   writeFailureAfter.store(failAfterBytes ? static_cast<long long>(*failAfterBytes) : -1);
+}
+
+// UTF-8, with surrogate pairs joined; an unpaired surrogate fails.
+std::optional<String> WideToSystemText(const WideString& text) {
+  String result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return std::nullopt;
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return std::nullopt;
+    }
+    if (c < 0x80) {
+      result += static_cast<char>(c);
+    } else if (c < 0x800) {
+      result += static_cast<char>(0xC0 | (c >> 6));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      result += static_cast<char>(0xE0 | (c >> 12));
+      result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      result += static_cast<char>(0xF0 | (c >> 18));
+      result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      result += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return result;
 }
 
 }  // namespace qv

@@ -82,6 +82,13 @@ HANDLE CreateNamedMutex(const String& name) {
   return fd < 0 ? 0 : static_cast<HANDLE>(fd) + 1;
 }
 
+// bind() tests and takes the name in one step.
+HANDLE ClaimNamedMutex(const String& name, bool& heldElsewhere) {
+  const int fd = BindName(name);
+  heldElsewhere = fd < 0 && errno == EADDRINUSE;
+  return fd < 0 ? 0 : static_cast<HANDLE>(fd) + 1;
+}
+
 void CloseNamedMutex(HANDLE handle) {
   if (handle > 0) ::close(static_cast<int>(handle - 1));
 }

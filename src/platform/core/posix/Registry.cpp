@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +20,9 @@
 #include "platform/core/System.h"
 
 // The hive is read afresh for every operation: it is small, and another
-// process may have changed it since. A write takes the lock file beside the
-// hive, reads the hive again, applies its one change and replaces the file
-// atomically, so concurrent writers of different values lose nothing.
+// process may have changed it since. A write locks the hive's folder, reads
+// the hive again, applies its one change and replaces the file atomically,
+// so concurrent writers of different values lose nothing.
 //
 // A hive that cannot be parsed (or is larger than MaxHiveBytes) is never
 // overwritten: writes raise ERegistryException naming the file and the line,
@@ -38,7 +39,6 @@ namespace {
 // slow and big, so it is treated like one that cannot be parsed.
 constexpr std::size_t MaxHiveBytes = 1024u * 1024u;
 constexpr const char* RootName = "HKEY_CURRENT_USER";
-constexpr std::uint32_t LockWaitMilliseconds = 10000;
 
 String ConfigFolder() {
   if (const char* value = std::getenv("XDG_CONFIG_HOME"); value && value[0] == '/') return value;
@@ -130,27 +130,57 @@ String FolderOf(const String& fileName) {
   return slash == String::npos ? String(".") : fileName.substr(0, slash);
 }
 
-// The advisory lock beside the hive, held for one read-change-write.
+// How long a writer waits for another one that makes no progress. A write
+// holds the lock for one read, change and flush of a small file; a holder
+// that keeps it longer without replacing the hive is stuck, and the show
+// must answer its keys again within a second.
+constexpr std::uint32_t LockWaitMilliseconds = 500;
+
+// What tells one version of the hive from the next: each write replaces
+// the file, so a new one means the writers ahead of us are moving on.
+struct THiveVersion {
+  ino_t Inode = 0;
+  timespec Modified{};
+  bool operator==(const THiveVersion& other) const {
+    return Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+           Modified.tv_nsec == other.Modified.tv_nsec;
+  }
+};
+
+THiveVersion HiveVersion(const String& hiveFileName) {
+  struct stat info {};
+  if (::stat(hiveFileName.c_str(), &info) != 0) return {};
+  return {info.st_ino, info.st_mtim};
+}
+
+// The advisory lock of the hive, held for one read-change-write. It is taken
+// on the hive's folder, so no lock file is left beside the hive; where the
+// file system cannot lock a folder (some network file systems), a lock file
+// beside the hive stands in.
 class THiveLock {
  public:
-  explicit THiveLock(const String& hiveFileName) {
+  explicit THiveLock(const String& hiveFileName) : FHiveFileName(hiveFileName) {
+    const String folder = FolderOf(hiveFileName);
+    FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFd < 0) {
+      throw Exception("the settings folder " + folder + " cannot be opened: " +
+                      std::strerror(errno));
+    }
+    if (Wait(folder)) {
+      RemoveUnusedLockFile(hiveFileName + ".lock");
+      return;
+    }
+    ::close(FFd);
     const String lockName = hiveFileName + ".lock";
     FFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FFd < 0) {
       throw Exception("the settings lock " + lockName +
                       " cannot be opened: " + std::strerror(errno));
     }
-    // Waiting is bounded, so a stuck holder shows up as an error, not a hang.
-    const std::uint32_t start = GetTickCount();
-    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) ||
-          GetTickCount() - start > LockWaitMilliseconds) {
-        const int error = errno;
-        ::close(FFd);
-        throw Exception("the settings lock " + lockName +
-                        " cannot be had: " + std::strerror(error));
-      }
-      Sleep(2);
+    if (!Wait(lockName)) {
+      const int error = errno;
+      ::close(FFd);
+      throw Exception("the settings lock " + lockName + " cannot be had: " + std::strerror(error));
     }
   }
   ~THiveLock() {
@@ -161,6 +191,40 @@ class THiveLock {
   THiveLock& operator=(const THiveLock&) = delete;
 
  private:
+  // True once the lock is held. Waiting is bounded, so a stuck holder shows
+  // up as an error, not a hang: then the error is raised here. Writers that
+  // keep replacing the hive are not stuck, so the bound counts from the
+  // last replacement seen. False when the file system cannot lock what FFd
+  // names.
+  bool Wait(const String& name) {
+    std::uint32_t start = GetTickCount();
+    THiveVersion seen = HiveVersion(FHiveFileName);
+    while (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return false;
+      const THiveVersion now = HiveVersion(FHiveFileName);
+      if (!(now == seen)) {
+        seen = now;
+        start = GetTickCount();
+      } else if (GetTickCount() - start > LockWaitMilliseconds) {
+        ::close(FFd);
+        FFd = -1;
+        throw Exception("the settings lock " + name +
+                        " cannot be had: " + std::strerror(EWOULDBLOCK));
+      }
+      Sleep(2);
+    }
+    return true;
+  }
+
+  // The lock file of earlier versions, while no writer of theirs holds it.
+  static void RemoveUnusedLockFile(const String& lockName) {
+    const int fd = ::open(lockName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(lockName.c_str());
+    ::close(fd);
+  }
+
+  String FHiveFileName;
   int FFd = -1;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/core/FileIO.h"
+#include "platform/core/TextFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -135,6 +136,21 @@ void ReplaceFileAtomically(const String& fileName, const String& contents, unsig
 
 void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
   writeFailureAfter.store(failAfterBytes ? static_cast<long long>(*failAfterBytes) : -1);
+}
+
+// The ANSI code page; a character it cannot hold fails rather than turn
+// into a question mark that names another file.
+std::optional<String> WideToSystemText(const WideString& text) {
+  if (text.empty()) return String();
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  BOOL defaultUsed = FALSE;
+  const int size =
+      ::WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, &defaultUsed);
+  if (size <= 0 || defaultUsed) return std::nullopt;
+  String result(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide, length, result.data(), size, nullptr, nullptr);
+  return result;
 }
 
 }  // namespace qv

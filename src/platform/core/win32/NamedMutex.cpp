@@ -26,6 +26,18 @@ HANDLE CreateNamedMutex(const String& name) {
   return reinterpret_cast<HANDLE>(mutex);
 }
 
+// CreateMutexA creates or opens in one step and says which it did.
+HANDLE ClaimNamedMutex(const String& name, bool& heldElsewhere) {
+  ::HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+  const DWORD error = ::GetLastError();
+  heldElsewhere = mutex ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
+  if (mutex && heldElsewhere) {
+    ::CloseHandle(mutex);
+    return 0;
+  }
+  return reinterpret_cast<HANDLE>(mutex);
+}
+
 void CloseNamedMutex(HANDLE handle) {
   if (handle) ::CloseHandle(reinterpret_cast<::HANDLE>(handle));
 }

@@ -1,17 +1,25 @@
+#include <FL/Fl_Tooltip.H>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <errno.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 
 #include "platform/core/MessageBox.h"
-#include "platform/ui/posix/FltkInternals.h"
+#include "platform/core/System.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/posix/FramePresenter.h"
+#include "platform/ui/posix/XftDpi.h"
 
 namespace qv {
 
@@ -32,6 +40,24 @@ bool gXError = false;
 int RecordXError(Display*, XErrorEvent*) {
   gXError = true;
   return 0;
+}
+
+std::vector<Window> gForeignWindows;
+XErrorHandler gDefaultXErrorHandler = nullptr;
+
+// The program's errors (outside Trapped) go to Xlib's default report, which
+// ends the program. An error about a host's window means the window went
+// (or never could take our drawing): the show has nowhere to go, which is
+// a normal end. The server reads no frame from a request that failed, so
+// no frame waits for its completion.
+int HandleXError(Display* display, XErrorEvent* error) {
+  if (std::find(gForeignWindows.begin(), gForeignWindows.end(), error->resourceid) !=
+      gForeignWindows.end()) {
+    ForgetPendingFrames();
+    if (Application) Application->Terminate();
+    return 0;
+  }
+  return gDefaultXErrorHandler ? gDefaultXErrorHandler(display, error) : 0;
 }
 
 Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
@@ -57,6 +83,12 @@ int RecordPointerMotion(void* event, void*) {
 
 }  // namespace
 
+void NoteForeignWindow(Window window) {
+  if (window != 0 &&
+      std::find(gForeignWindows.begin(), gForeignWindows.end(), window) == gForeignWindows.end())
+    gForeignWindows.push_back(window);
+}
+
 void QueuePointerMotion(Window window, int x, int y) {
   if (gMotions.size() >= kMaxMotions) gMotions.erase(gMotions.begin());
   gMotions.push_back({window, x, y});
@@ -70,13 +102,78 @@ std::vector<PointerMotion> TakePointerMotions(Window window) {
   return taken;
 }
 
+namespace {
+
+// The program's instance name in WM_CLASS, by the X conventions:
+// RESOURCE_NAME, else the file name the program was started by.
+const std::string& ResourceName() {
+  static const std::string name = [] {
+    const char* given = std::getenv("RESOURCE_NAME");
+    std::string started = given && *given ? given : ParamStr(0);
+    if (started.empty()) started = program_invocation_short_name;
+    return started.substr(started.find_last_of('/') + 1);
+  }();
+  return name;
+}
+
+}  // namespace
+
+void SetWindowClass(Window window) {
+  // The class is the name with a capital first letter ("quorlune",
+  // "Quorlune"), as FLTK writes it for the windows it manages itself.
+  std::string name = ResourceName(), className = name;
+  if (!className.empty())
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  XClassHint hint{name.data(), className.data()};
+  XSetClassHint(fl_display, window, &hint);
+}
+
+namespace {
+
+// FLTK keeps its own options in ~/.fltk/fltk.org/fltk.prefs and, the
+// first time it reads them where there is no such file, writes one,
+// folders included. They are read here, once for the process, with HOME
+// naming no folder unless the user has that file: nothing of the toolkit
+// is left in the user's home.
+void ReadToolkitOptions() {
+  static bool read = false;
+  if (read) return;
+  read = true;
+  const char* home = std::getenv("HOME");
+  struct stat info {};
+  if (!home || !*home ||
+      stat((std::string(home) + "/.fltk/fltk.org/fltk.prefs").c_str(), &info) == 0) {
+    Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    return;
+  }
+  const std::string saved = home;
+  // A path below a device: no folder can be made there, by root either.
+  setenv("HOME", "/dev/null", 1);
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+  setenv("HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+
 Display* DisplayOrNull() {
   if (!fl_display) {
+    ReadToolkitOptions();
     // Opened here rather than by FLTK, whose failure ends the process.
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
+    // Every window FLTK maps carries the program's class instead of "FLTK".
+    Fl_Window::default_xclass(ResourceName().c_str());
     fl_open_display(display);
+    // FLTK's own metrics (scroll bars, hints) follow the desktop's
+    // resolution, as the system's do.
+    const char* resources = XResourceManagerString(display);
+    const int ppi = ui::DesktopPixelsPerInch(resources ? resources : "");
+    if (ppi != 96) {
+      Fl::scrollbar_size((16 * ppi + 48) / 96);
+      Fl_Tooltip::size(static_cast<Fl_Fontsize>((FL_NORMAL_SIZE * ppi + 48) / 96));
+    }
     Fl::add_system_handler(RecordPointerMotion, nullptr);
+    gDefaultXErrorHandler = XSetErrorHandler(HandleXError);
   }
   return fl_display;
 }
@@ -310,6 +407,9 @@ int& CursorCount() { return gCursorCount; }
 
 namespace {
 
+// The running application's quit request, for loops of its boxes.
+bool gQuitPosted = false;
+
 // While a quit request waits, the loop must not sleep: FLTK waits no longer
 // than zero while an idle callback is installed.
 void WakeLoop(void*) {}
@@ -325,6 +425,8 @@ struct TApplication::Impl {
 
 TApplication::TApplication() : FImpl(std::make_unique<Impl>()) {
   Application = this;
+  gQuitPosted = false;
+  ui::ReadToolkitOptions();  // before any control asks FLTK for one
   Screen = new TScreen;
   // The system's message box is there from the start, before Initialize,
   // as on the system the program was made for.
@@ -355,6 +457,7 @@ HWND TApplication::Handle() {
     FImpl->Handle = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XStoreName(display, FImpl->Handle, Title.c_str());
     ui::SetWindowPid(FImpl->Handle);
+    ui::SetWindowClass(FImpl->Handle);
     XFlush(display);
   }
   return static_cast<HWND>(FImpl->Handle);
@@ -373,7 +476,10 @@ TForm* TApplication::MainForm() const {
 void TApplication::Terminate() {
   if (!FImpl->QuitPosted) Fl::add_idle(WakeLoop);
   FImpl->QuitPosted = true;
+  if (Application == this) gQuitPosted = true;
 }
+
+bool ui::QuitRequested() { return gQuitPosted; }
 
 bool TApplication::Terminated() const { return FImpl->Terminated; }
 
@@ -452,6 +558,16 @@ TRect VirtualScreenRect() {
   // The root window spans every monitor.
   int screen = DefaultScreen(display);
   return TRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+}
+
+int TScreen::PixelsPerInch() const {
+  // Read once: the dialog is laid out for one resolution.
+  static const int ppi = [] {
+    Display* display = ui::DisplayOrNull();
+    const char* resources = display ? XResourceManagerString(display) : nullptr;
+    return ui::DesktopPixelsPerInch(resources ? resources : "");
+  }();
+  return ppi;
 }
 
 void TScreen::Cursor(TCursor cursor) {

@@ -5,16 +5,17 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros stay out of them.
+#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/ListKeys.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kButtonWidth = 16;
+// The drop-down button's width, a system metric.
+int ButtonWidth() { return ScaledToScreen(16); }
 
 struct ComboImpl : TControl::Impl {
   ComboImpl(TComboBox* owner, TForm* form);
@@ -47,7 +48,7 @@ class ComboWidget : public Fl_Widget {
     bool enabled = active_r();
     frame.BrushColor = enabled ? clWindow : clBtnFace;
     frame.FillRect(outer);
-    TRect button{outer.Right - kButtonWidth, outer.Top, outer.Right, outer.Bottom};
+    TRect button{outer.Right - ButtonWidth(), outer.Top, outer.Right, outer.Bottom};
     frame.DrawButtonFrame(button, false);
     int cx = (button.Left + button.Right) / 2, cy = (button.Top + button.Bottom) / 2;
     for (int row = 0; row < 4; ++row) {
@@ -55,7 +56,7 @@ class ComboWidget : public Fl_Widget {
       frame.FillRect({cx - 3 + row, cy - 1 + row, cx + 4 - row, cy + row});
     }
     // The field's entry, as a list draws it, inset by one pixel.
-    TRect field{1, 1, outer.Right - kButtonWidth - outer.Left - 1, outer.Bottom - outer.Top - 1};
+    TRect field{1, 1, outer.Right - ButtonWidth() - outer.Left - 1, outer.Bottom - outer.Top - 1};
     int fieldLeft = outer.Left, fieldTop = outer.Top;
     FImpl.Canvas.SetTarget(
         ui::SurfaceTarget(fieldLeft, fieldTop, field.Right + 1, field.Bottom + 1));

@@ -26,6 +26,15 @@ Display* DisplayOrNull();
 // false when the query returns false or the server reported an error.
 bool Trapped(const std::function<bool()>& query);
 
+// Windows of other programs that the program draws into (a host's window).
+// Such a window may go at any moment: an X error about it then ends the
+// program normally, instead of Xlib's default report and exit code 1.
+void NoteForeignWindow(Window window);
+
+// True once the application was asked to end (Terminate): a box's own
+// loop ends then, as a box's does when its thread is asked to quit.
+bool QuitRequested();
+
 // The program's forms, for cursor changes and window-to-form look-ups.
 void RegisterForm(TForm* form);
 void UnregisterForm(TForm* form);
@@ -51,6 +60,9 @@ class KeyboardGrabPause {
 
 // Window properties of the extended-window-manager hints.
 void SetWindowPid(Window window);
+// WM_CLASS: the program's name and class, which FLTK leaves unset on
+// override-redirect windows and windows it did not make.
+void SetWindowClass(Window window);
 // WM_NAME and _NET_WM_NAME (FLTK leaves them unset on override-redirect
 // windows, which tests and tools still find by title).
 void SetWindowTitle(Window window, const String& title);
@@ -97,6 +109,12 @@ struct TControl::Impl {
   TFont Font;
   // Draws at once (Repaint); by default at FLTK's next redraw.
   virtual void PaintNow() { Widget->redraw(); }
+  // The control's font was set: a widget that lays its text out ahead of
+  // painting (the memo's wrapped lines) does it again here.
+  virtual void FontChanged() {}
+  // The control's look depends on where the focus is even when it is not
+  // the focused one (an owner-drawn button shows whether Enter presses it).
+  virtual bool ShowsFocusElsewhere() const { return false; }
   // Passive controls (label, view) get their mouse events from the form;
   // others (buttons) through FLTK.
   virtual bool Passive() const { return true; }

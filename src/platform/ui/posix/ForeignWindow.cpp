@@ -67,6 +67,17 @@ HWND GetDesktopWindow() {
   return static_cast<HWND>(DefaultRootWindow(display));
 }
 
+bool CanDrawIn(HWND window) {
+  if (window == 0) return false;
+  Display* display = ui::DisplayOrNull();
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  if (!ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; }))
+    return false;
+  const int depth = fl_visual ? fl_visual->depth : DefaultDepth(display, DefaultScreen(display));
+  return attributes.c_class == InputOutput && attributes.depth == depth;
+}
+
 bool GetClientSize(HWND window, int& width, int& height) {
   if (window == 0) return false;
   Display* display = ui::DisplayOrNull();
@@ -131,6 +142,7 @@ struct TWindowDC::Impl {
 TWindowDC::TWindowDC(HWND window) : FImpl(std::make_unique<Impl>()) {
   FImpl->Connection = ui::OpenDisplay();
   FImpl->Target = window;
+  ui::NoteForeignWindow(window);
   ui::Trapped([&] {
     FImpl->Context = XCreateGC(FImpl->Connection, window, 0, nullptr);
     return true;

@@ -89,6 +89,38 @@ class FormWindow : public Fl_Window {
     }
   }
 
+  // FLTK repaints only the controls that asked for it. A control that lies
+  // under others (the page control under its pages' controls) paints over
+  // them when it repaints alone, so every visible control above a damaged
+  // one and overlapping it is repainted after it, in the same pass.
+  // Controls whose look follows the focus elsewhere (which button Enter
+  // presses) are repainted as well once the focus has moved.
+  void flush() override {
+    if (Fl::focus() != FPaintedFocus) {
+      FPaintedFocus = Fl::focus();
+      for (int i = 0; i < children(); ++i) {
+        TControl* control = ControlOf(child(i));
+        if (control && child(i)->visible() && control->Internals().ShowsFocusElsewhere())
+          child(i)->damage(FL_DAMAGE_ALL);
+      }
+    }
+    for (int i = 0; i < children(); ++i) {
+      Fl_Widget* lower = child(i);
+      if (!lower->visible() || !lower->damage()) continue;
+      for (int j = i + 1; j < children(); ++j) {
+        Fl_Widget* upper = child(j);
+        if (upper->visible() && upper->damage() != FL_DAMAGE_ALL && Overlap(*lower, *upper))
+          upper->damage(FL_DAMAGE_ALL);
+      }
+    }
+    Fl_Window::flush();
+  }
+
+  static bool Overlap(const Fl_Widget& a, const Fl_Widget& b) {
+    return a.x() < b.x() + b.w() && b.x() < a.x() + a.w() && a.y() < b.y() + b.h() &&
+           b.y() < a.y() + a.h();
+  }
+
   // Hands the pending pointer motions to the controls under them (or the
   // form); true when one was over a control that FLTK handles itself.
   bool DeliverMoves() {
@@ -202,6 +234,7 @@ class FormWindow : public Fl_Window {
   }
 
   TForm& FForm;
+  const Fl_Widget* FPaintedFocus = nullptr;  // the focus at the last paint (only compared)
   TControl* FPressed = nullptr;
   TControl* FHovered = nullptr;
 };
@@ -287,6 +320,7 @@ int TControl::Height() const { return FImpl->Widget->h(); }
 const TFont& TControl::Font() const { return FImpl->Font; }
 void TControl::Font(const TFont& font) {
   FImpl->Font = font;
+  FImpl->FontChanged();
   FImpl->Widget->redraw();
 }
 void TControl::Repaint() { FImpl->PaintNow(); }
@@ -319,7 +353,10 @@ HWND TForm::Handle() {
 }
 
 HWND TForm::TargetWindow() const { return FormOf(const_cast<TForm&>(*this)).Target; }
-void TForm::TargetWindow(HWND window) { FormOf(*this).Target = window; }
+void TForm::TargetWindow(HWND window) {
+  FormOf(*this).Target = window;
+  ui::NoteForeignWindow(window);
+}
 
 bool TForm::Visible() const {
   FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;
@@ -347,9 +384,16 @@ void TForm::Show() {
       window->size_range(window->w(), window->h(), window->w(), window->h());
     if (showWindow) window->set_override();
   }
+  const int left = window->x(), top = window->y(), width = window->w(), height = window->h();
   window->show();
   Window xid = fl_xid(window);
+  // FLTK pulls a new window onto the monitor it overlaps most; a borderless
+  // form (the show's, over every monitor) stays exactly where it was put.
+  if (impl.BorderStyle == TFormBorderStyle::bsNone)
+    XMoveResizeWindow(display, xid, left, top, static_cast<unsigned>(std::max(1, width)),
+                      static_cast<unsigned>(std::max(1, height)));
   ui::SetWindowPid(xid);
+  ui::SetWindowClass(xid);
   ui::SetWindowTitle(xid, Caption);
   // No task-bar entry of its own while the application's window is a tool
   // window, as with the forms of an application on the system it was made for.
@@ -408,8 +452,11 @@ struct ButtonImpl : TControl::Impl {
       if (control) ui::Guard([control] { control->Click(); });
     });
     Widget = widget;
+    OwnerDraw = ownerDraw;
   }
   bool Passive() const override { return false; }
+  bool ShowsFocusElsewhere() const override { return OwnerDraw; }
+  bool OwnerDraw = false;
   String Text;
 };
 

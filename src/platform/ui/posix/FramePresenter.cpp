@@ -1,11 +1,13 @@
 #include "platform/ui/posix/FramePresenter.h"
 
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -14,6 +16,7 @@
 #endif
 
 #include "platform/core/System.h"
+#include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/posix/FltkInternals.h"
 
@@ -21,11 +24,11 @@ namespace qv::ui {
 
 namespace {
 
-// QV_NO_XSHM lets the tests try the plain transfer on any server; it counts
-// only for a program in the build tree.
+// QV_NO_XSHM lets the tests try the plain transfer on any server; it is a
+// test switch, which an installed program does not have.
 bool ShmWanted(Display* display) {
-  const char* off = std::getenv("QV_NO_XSHM");
-  if (off && std::strcmp(off, "1") == 0 && RunningFromBuildTree()) return false;
+  const char* off = TestSwitch(TTestSwitch::NoXShm);
+  if (off && std::strcmp(off, "1") == 0) return false;
   return XShmQueryExtension(display);
 }
 
@@ -150,14 +153,29 @@ Bool IsCompletion(Display* display, XEvent* event, XPointer) {
 }
 
 void WaitUntilRead(Display* display, ShmSeg segment) {
+  // Polled rather than blocked on: a request about a target that has gone
+  // fails, its completion never comes, and the error (read meanwhile)
+  // clears the segment. A server that says nothing for a second is not
+  // waited for any longer.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (gBusySegments.count(segment)) {
     XEvent event;
-    XIfEvent(display, &event, IsCompletion, nullptr);
-    MarkCompleted(display, &event);
+    if (XCheckIfEvent(display, &event, IsCompletion, nullptr)) {
+      MarkCompleted(display, &event);
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      gBusySegments.erase(segment);
+      break;
+    }
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, 5);
   }
 }
 
 }  // namespace
+
+void ForgetPendingFrames() { gBusySegments.clear(); }
 
 FramePresenter::~FramePresenter() {
   Release();
@@ -307,11 +325,35 @@ void FramePresenter::CopyFromServer(Display* display, Drawable target, int x, in
                                     int height, const TIEBitmap::Impl& frame,
                                     std::uint32_t background) {
   const int copyWidth = std::min(width, frame.width), copyHeight = std::min(height, frame.height);
-  const std::size_t tile = std::min<std::size_t>(
-      static_cast<std::size_t>(frame.windowX / FServer.step), FServer.tiles.size() - 1);
-  const int tileStart = static_cast<int>(tile) * FServer.step;
-  XCopyArea(display, FServer.tiles[tile], target, FGc, frame.windowX - tileStart, frame.windowY,
-            static_cast<unsigned>(copyWidth), static_cast<unsigned>(copyHeight), x, y);
+  // Columns [from, from + count) of the picture to (toX, toY) of `to`; each
+  // piece lies within one pixmap, the tiles overlapping by a frame's width.
+  auto copyColumns = [&](Drawable to, int from, int count, int toX, int toY) {
+    const std::size_t tile = std::min<std::size_t>(static_cast<std::size_t>(from / FServer.step),
+                                                   FServer.tiles.size() - 1);
+    const int tileStart = static_cast<int>(tile) * FServer.step;
+    XCopyArea(display, FServer.tiles[tile], to, FGc, from - tileStart, frame.windowY,
+              static_cast<unsigned>(count), static_cast<unsigned>(copyHeight), toX, toY);
+  };
+  const int first = std::min(copyWidth, frame.windowSource->width - frame.windowX);
+  if (first >= copyWidth) {
+    copyColumns(target, frame.windowX, copyWidth, x, y);
+  } else {
+    // A window across the join of a picture that goes round: its end, then
+    // its start, put together off screen so that the window changes in one
+    // copy (nobody sees the one piece without the other).
+    if (!FJoinPixmap || FJoinWidth != copyWidth || FJoinHeight != copyHeight) {
+      if (FJoinPixmap) XFreePixmap(display, FJoinPixmap);
+      FJoinPixmap = XCreatePixmap(display, target, static_cast<unsigned>(copyWidth),
+                                  static_cast<unsigned>(copyHeight),
+                                  static_cast<unsigned>(fl_visual->depth));
+      FJoinWidth = copyWidth;
+      FJoinHeight = copyHeight;
+    }
+    copyColumns(FJoinPixmap, frame.windowX, first, 0, 0);
+    copyColumns(FJoinPixmap, 0, copyWidth - first, first, 0);
+    XCopyArea(display, FJoinPixmap, target, FGc, 0, 0, static_cast<unsigned>(copyWidth),
+              static_cast<unsigned>(copyHeight), x, y);
+  }
   if (copyWidth == width && copyHeight == height) return;
   // Where the bitmap does not reach: the background, which does not change
   // from frame to frame.
@@ -344,6 +386,8 @@ bool FramePresenter::HoldOnServer(Display* display, Drawable target, const TIEBi
 
 void FramePresenter::FreeServerPicture() {
   for (Pixmap pixmap : FServer.tiles) XFreePixmap(FDisplay, pixmap);
+  if (FJoinPixmap) XFreePixmap(FDisplay, FJoinPixmap);
+  FJoinPixmap = 0;
   FServer = ServerPicture{};
 }
 

@@ -20,6 +20,10 @@
 
 namespace qv::ui {
 
+// Frames sent through shared memory whose completion the server will never
+// report (the target went and the request failed): none is waited for.
+void ForgetPendingFrames();
+
 class FramePresenter {
  public:
   FramePresenter() = default;
@@ -77,6 +81,10 @@ class FramePresenter {
   Display* FGcDisplay = nullptr;
 
   ServerPicture FServer;
+  // Where a frame across the join of a picture that goes round is put
+  // together; freed with the picture.
+  Pixmap FJoinPixmap = 0;
+  int FJoinWidth = 0, FJoinHeight = 0;
   std::uint64_t FRefusedId = 0;  // a picture the server could not hold
   bool FFromServerPicture = false;
 };

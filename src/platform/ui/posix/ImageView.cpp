@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/System.h"
+#include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/FormParts.h"
@@ -27,12 +28,12 @@ class ViewWidget : public Fl_Widget {
 
 // Today's way of presenting, kept for the benchmarks that measure against
 // it: every refresh of the view is a whole frame, copied and sent at once.
-// Like every switch that exists for measuring, it counts only for a program
-// in the build tree.
+// Like every switch that exists for measuring, it is a test switch, which
+// an installed program does not have.
 bool EveryUpdateAFrame() {
   static const bool everyUpdate = [] {
-    const char* value = std::getenv("QV_FRAME_EVERY_UPDATE");
-    return value && std::strcmp(value, "1") == 0 && RunningFromBuildTree();
+    const char* value = TestSwitch(TTestSwitch::FrameEveryUpdate);
+    return value && std::strcmp(value, "1") == 0;
   }();
   return everyUpdate;
 }

@@ -6,16 +6,18 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros stay out of them.
+#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/ListKeys.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kBorder = 2, kScrollWidth = 16;
+constexpr int kBorder = 2;
+// The scroll bar's width, a system metric.
+int ScrollWidth() { return ScaledToScreen(16); }
 
 class ListWidget;
 
@@ -35,7 +37,7 @@ class ListWidget : public Fl_Group {
  public:
   ListWidget(TCustomListBox& owner, ListImpl& impl)
       : Fl_Group(0, 0, 121, 97), FOwner(owner), FImpl(impl) {
-    FScroll = new Fl_Scrollbar(0, 0, kScrollWidth, 10);
+    FScroll = new Fl_Scrollbar(0, 0, ScrollWidth(), 10);
     FScroll->type(FL_VERTICAL);
     FScroll->callback(
         [](Fl_Widget* w, void* self) {
@@ -50,7 +52,7 @@ class ListWidget : public Fl_Group {
   }
 
   int ClientWidth() const {
-    return std::max(0, w() - 2 * kBorder - (FScroll->visible() ? kScrollWidth : 0));
+    return std::max(0, w() - 2 * kBorder - (FScroll->visible() ? ScrollWidth() : 0));
   }
   int ClientHeight() const { return std::max(0, h() - 2 * kBorder); }
   int Rows() const { return std::max(1, ClientHeight() / std::max(1, FImpl.ItemHeight)); }
@@ -64,7 +66,7 @@ class ListWidget : public Fl_Group {
       FScroll->show();
     else
       FScroll->hide();
-    FScroll->resize(x() + w() - kBorder - kScrollWidth, y() + kBorder, kScrollWidth,
+    FScroll->resize(x() + w() - kBorder - ScrollWidth(), y() + kBorder, ScrollWidth(),
                     ClientHeight());
     FScroll->value(FImpl.TopIndex, Rows(), 0, std::max(count, Rows()));
     FScroll->linesize(1);

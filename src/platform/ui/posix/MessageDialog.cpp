@@ -5,8 +5,10 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -161,10 +163,17 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
     auto* dialog = static_cast<DialogWindow*>(widget);
     if (dialog->EscapeAnswer()) dialog->Finish(dialog->EscapeAnswer());
   });
-  window.set_modal();
+  // A box that leaves the input to the other windows (MB_NOFOCUS) only
+  // stays above them; any other box is modal and takes the keyboard.
+  const bool takesInput = (flags & MB_NOFOCUS) == 0;
+  if (takesInput)
+    window.set_modal();
+  else
+    window.set_non_modal();
   window.hotspot(&window);
 
-  KeyboardGrabPause pause;
+  std::optional<KeyboardGrabPause> pause;
+  if (takesInput) pause.emplace();
   window.show();
   Window xid = fl_xid(&window);
   SetWindowPid(xid);
@@ -178,12 +187,30 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
   while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  Trapped([&] {
-    XSetInputFocus(display, xid, RevertToParent, CurrentTime);
-    return true;
-  });
-  window.Buttons.front().first->take_focus();
-  while (window.shown()) Fl::wait();
+  if (takesInput) {
+    Trapped([&] {
+      XSetInputFocus(display, xid, RevertToParent, CurrentTime);
+      return true;
+    });
+    window.Buttons.front().first->take_focus();
+  } else {
+    // The pointer goes through the box except over its buttons: moves and
+    // clicks reach the window beneath (the box opens under the pointer).
+    std::vector<XRectangle> buttons;
+    for (const auto& [button, answer] : window.Buttons)
+      buttons.push_back({static_cast<short>(button->x()), static_cast<short>(button->y()),
+                         static_cast<unsigned short>(button->w()),
+                         static_cast<unsigned short>(button->h())});
+    int eventBase = 0, errorBase = 0;
+    if (XShapeQueryExtension(display, &eventBase, &errorBase))
+      XShapeCombineRectangles(display, xid, ShapeInput, 0, 0, buttons.data(),
+                              static_cast<int>(buttons.size()), ShapeSet, Unsorted);
+    XFlush(display);
+  }
+  // A request to end the program ends the box too, as the system's box
+  // ends on its thread's quit message.
+  while (window.shown() && !QuitRequested()) Fl::wait();
+  window.hide();
   XSync(display, False);  // the box is gone from the screen when the call returns
   return window.Answer ? window.Answer : (escapeAnswer ? escapeAnswer : choices.back().Answer);
 }

@@ -16,7 +16,9 @@ namespace qv {
 
 namespace {
 
-constexpr int kTabHeight = 20;
+// The tabs' height, a system metric: more pixels on a desktop of more dots
+// per inch.
+int TabHeight() { return ScaledToScreen(20); }
 
 // ---- check box
 
@@ -47,11 +49,17 @@ class MemoWidget : public Fl_Text_Display {
     scrollbar_align(FL_ALIGN_RIGHT);
   }
   ~MemoWidget() override { buffer(nullptr); }
+  // The lines are wrapped when the text, the size or the wrap mode is set,
+  // with the font of that moment: the font goes to FLTK as soon as it is
+  // set, and the lines are wrapped again in it.
+  void ApplyFont(const TFont& font) {
+    textfont(ui::FontIndex(font));
+    textsize(font.Height);
+    textcolor(ui::FlColor(font.Color));
+    wrap_mode(WRAP_AT_BOUNDS, 0);
+  }
   void draw() override {
     color(ui::FlColor(FMemo.Color));
-    textfont(ui::FontIndex(FMemo.Font()));
-    textsize(FMemo.Font().Height);
-    textcolor(ui::FlColor(FMemo.Font().Color));
     Fl_Text_Display::draw();
   }
   Fl_Text_Buffer FBuffer;
@@ -64,8 +72,10 @@ struct MemoImpl : TControl::Impl {
   MemoImpl(TMemo* owner, TForm* form) : TControl::Impl(owner, form) {
     Widget = new MemoWidget(*owner);
     Font = TFont{"Arial", 13, false, clBlack};
+    static_cast<MemoWidget*>(Widget)->ApplyFont(Font);
   }
   bool Passive() const override { return false; }
+  void FontChanged() override { static_cast<MemoWidget*>(Widget)->ApplyFont(Font); }
 };
 
 // ---- page control: draws the tabs and the page's raised frame.
@@ -98,7 +108,7 @@ void PageWidget::draw() {
   canvas.SetTarget(ui::SurfaceTarget(x(), y(), w(), h()));
   canvas.BrushColor = clBtnFace;
   canvas.FillRect({0, 0, w(), h()});
-  TRect frame{0, kTabHeight - 2, w(), h()};
+  TRect frame{0, TabHeight() - 2, w(), h()};
   // The raised page frame.
   canvas.BrushColor = clBtnHighlight;
   canvas.FillRect({frame.Left, frame.Top, frame.Right - 1, frame.Top + 1});
@@ -117,17 +127,17 @@ void PageWidget::draw() {
         right = (i + 1) * FOwner.TabWidth + (active ? 2 : 0);
     int top = active ? 0 : 2;
     canvas.BrushColor = clBtnFace;
-    canvas.FillRect({left, top, right, kTabHeight - (active ? 0 : 2)});
+    canvas.FillRect({left, top, right, TabHeight() - (active ? 0 : 2)});
     canvas.BrushColor = clBtnHighlight;
     canvas.FillRect({left, top, right - 1, top + 1});
-    canvas.FillRect({left, top, left + 1, kTabHeight - 1});
+    canvas.FillRect({left, top, left + 1, TabHeight() - 1});
     canvas.BrushColor = clSystemColor | 21;
-    canvas.FillRect({right - 1, top + 1, right, kTabHeight - 2});
+    canvas.FillRect({right - 1, top + 1, right, TabHeight() - 2});
     canvas.BrushColor = clBtnShadow;
-    canvas.FillRect({right - 2, top + 1, right - 1, kTabHeight - 2});
+    canvas.FillRect({right - 2, top + 1, right - 1, TabHeight() - 2});
     const String& caption = FImpl.Pages[static_cast<size_t>(i)]->Caption;
     int tw = canvas.TextWidth(caption), th = canvas.TextHeight(caption);
-    int tx = left + (right - left - tw) / 2, ty = top + (kTabHeight - 2 - top - th) / 2 + 1;
+    int tx = left + (right - left - tw) / 2, ty = top + (TabHeight() - 2 - top - th) / 2 + 1;
     canvas.TextOutTransparent(tx, ty, caption);
     if (active && Fl::focus() == this)
       canvas.DrawFocusRect({tx - 2, ty - 1, tx + tw + 2, ty + th + 1});
@@ -137,7 +147,7 @@ void PageWidget::draw() {
 int PageWidget::handle(int event) {
   switch (event) {
     case FL_PUSH: {
-      if (Fl::event_y() - y() >= kTabHeight) return 0;
+      if (Fl::event_y() - y() >= TabHeight()) return 0;
       int index = (Fl::event_x() - x()) / std::max(1, FOwner.TabWidth);
       if (index >= 0 && index < static_cast<int>(FImpl.Pages.size())) {
         if (Fl::visible_focus()) take_focus();
@@ -240,7 +250,7 @@ void TPageControl::ActivePageIndex(int index) {
   FImpl->Widget->redraw();
 }
 TRect TPageControl::PageRect() const {
-  return {Left() + 4, Top() + kTabHeight + 2, Left() + Width() - 4, Top() + Height() - 4};
+  return {Left() + 4, Top() + TabHeight() + 2, Left() + Width() - 4, Top() + Height() - 4};
 }
 void TPageControl::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);

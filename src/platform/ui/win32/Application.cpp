@@ -443,6 +443,13 @@ TRect VirtualScreenRect() {
                top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+int TScreen::PixelsPerInch() const {
+  HDC screen = GetDC(nullptr);
+  const int ppi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return std::max(96, ppi);
+}
+
 void TScreen::Cursor(TCursor cursor) {
   FCursor = cursor;
   ui::ApplyCursor();

@@ -30,6 +30,8 @@ HWND GetParent(HWND window) {
 
 HWND GetDesktopWindow() { return ui::HandleOf(::GetDesktopWindow()); }
 
+bool CanDrawIn(HWND window) { return IsWindow(window); }
+
 bool GetClientSize(HWND window, int& width, int& height) {
   RECT r;
   if (window == 0 || !::GetClientRect(ui::Native(window), &r)) return false;

@@ -86,7 +86,12 @@ void FramePresenter::Present(HDC dc, int x, int y, int width, int height, const 
   if (frame.windowSource && Hold(*frame.windowSource)) {
     copyWidth = std::min(width, frame.width);
     copyHeight = std::min(height, frame.height);
-    BitBlt(dc, x, y, copyWidth, copyHeight, FPicture.Dc(), frame.windowX, frame.windowY, SRCCOPY);
+    // A window across the join of a wrapping picture: its end, then its start.
+    const int first = std::min(copyWidth, frame.windowSource->width - frame.windowX);
+    BitBlt(dc, x, y, first, copyHeight, FPicture.Dc(), frame.windowX, frame.windowY, SRCCOPY);
+    if (first < copyWidth)
+      BitBlt(dc, x + first, y, copyWidth - first, copyHeight, FPicture.Dc(), 0, frame.windowY,
+             SRCCOPY);
     FFromHeldPicture = true;
   } else {
     FFromHeldPicture = false;

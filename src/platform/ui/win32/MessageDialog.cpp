@@ -9,7 +9,9 @@
 namespace qv::ui {
 
 int ShowMessageDialog(HWND owner, const String& text, const String& caption, std::uint32_t flags) {
-  if (owner == 0) owner = HandleOf(GetActiveWindow());
+  // A box that leaves the input to the other windows (MB_NOFOCUS) has no
+  // owner: the show's window keeps taking the pointer while it is open.
+  if (owner == 0 && (flags & MB_NOFOCUS) == 0) owner = HandleOf(GetActiveWindow());
   return SystemMessageBox(owner, text, caption, flags);
 }
 
