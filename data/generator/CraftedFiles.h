@@ -14,6 +14,7 @@ struct CraftedFile {
   std::string fileName;  // its extension picks the decoder
   Bytes bytes;
   std::string claim;  // what it asks for, in a few words
+  int stretchMode = 2;  // the show's stretching for the benchmark's row
 };
 
 std::vector<CraftedFile> CraftedPngFiles();

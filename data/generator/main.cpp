@@ -9,6 +9,9 @@
 //                                   must give: <file>.ppm, and fixtures.txt;
 //                                   exif-<1..8>.jpg, the quadrants turned)
 //   qv-picgen damaged <in-file> <out-file> <truncate|corrupt|huge|empty>
+//   qv-picgen crafted <out-dir>   (small files whose headers claim huge
+//                                  pictures: the decoders' and the show's
+//                                  memory benchmark's)
 //   qv-picgen panoramas <out-dir>   (a whole circle with its XMP in every
 //                                    format that keeps XMP, and a sphere)
 //   qv-picgen circle <width> <height> <out-file>   (a landscape that goes
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Crafted.h"
 #include "CraftedFiles.h"
 #include "Damage.h"
 #include "DialogGlyphs.h"
@@ -180,10 +184,12 @@ int Run(int argc, char** argv) {
   if (command == "crafted" && argc == 3) {
     const std::string dir = Dir(argv[2]);
     for (const auto& list : {qvgen::CraftedPngFiles(), qvgen::CraftedTiffFiles(),
-                             qvgen::CraftedGifFiles(), qvgen::CraftedBmpFiles()})
+                             qvgen::CraftedGifFiles(), qvgen::CraftedBmpFiles(),
+                             qvgen::CraftedDecoderFiles(), qvgen::BombFiles()})
       for (const qvgen::CraftedFile& f : list) {
         WriteFile(dir + f.fileName, f.bytes);
-        std::printf("%s\t%s\n", f.fileName.c_str(), f.claim.c_str());
+        std::printf("%s	%s
+", f.fileName.c_str(), f.claim.c_str());
       }
     return 0;
   }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/picture/DecoderBudget.h"
 #include "platform/picture/DiscardPages.h"
 #include "platform/picture/HeifAv1Decoder.h"
 #include "platform/picture/PictureDecoders.h"
@@ -120,6 +121,11 @@ class THeifSource : public TPictureSource {
     // An AV1 superblock of 128 x 128 pixels costs at least a bit: a flat
     // black 8000 x 6000 AVIF takes 960 bytes (50000 pixels a byte).
     CheckPlausibleSize(FWidth, FHeight, FFile->Size(), 262144);
+    // libheif decodes only whole pictures at full size: the coded YCbCr
+    // (1.5 bytes a pixel at 8 bits, twice that when deep) and the RGB made
+    // from it (3, or 4 with alpha) are held together for a while.
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(FState->handle) > 8;
+    CheckLibraryWorkingSet("HEIF", FWidth, FHeight, (deep ? 3 : 1.5) + (FAlpha ? 4 : 3));
     // The checks above judge the picture's stated size; a grid states its
     // size once more in its own data, and libheif allocates by that one. So
     // from here on nothing larger than the picture may be made, give or take

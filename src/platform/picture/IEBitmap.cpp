@@ -304,8 +304,18 @@ void TIEBitmap::Resize(int newWidth, int newHeight, TColor fill, int /*alpha*/, 
     std::unique_ptr<TPictureSource> rows = d.OpenRows();
     auto scratch = AllocatePicture(oldW, 1, 3);
     const int colFrom = std::max(0, -dx), colTo = std::min(oldW, newWidth - dx);
-    for (int y = 0; y < oldH; ++y) {
-      const int target = y + dy;
+    // A picture taller than the canvas loses rows above and below: a
+    // decoder that can leave them undecoded is asked to.
+    int rowCount = oldH, shift = dy;
+    if (dy < 0 && !rows->InMemory()) {
+      const int kept = std::min(newHeight, oldH + dy);
+      if (kept > 0 && rows->Crop(-dy, kept) && rows->Height() == kept) {
+        rowCount = kept;
+        shift = 0;
+      }
+    }
+    for (int y = 0; y < rowCount; ++y) {
+      const int target = y + shift;
       if (target >= 0 && target < newHeight && colFrom == 0 && colTo == oldW) {
         rows->ReadRows(canvas.ScanLine(target) + static_cast<std::size_t>(dx) * 3, 0, 1);
         continue;

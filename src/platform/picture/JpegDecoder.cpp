@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
+#include "platform/picture/DecoderBudget.h"
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoders.h"
 
@@ -68,10 +70,12 @@ class TJpegSource : public TPictureSource {
     CheckPictureSides(FInfo.image_width, FInfo.image_height);
     // Every 8 x 8 block costs at least two bits, even in a progressive file.
     CheckPlausibleSize(FInfo.image_width, FInfo.image_height, FBytes->size(), 2048);
-    // Bounds the decompressor's own buffers (progressive files keep every
-    // coefficient) by the same rule as a bitmap.
+    // Bounds the decompressor's own buffers: a progressive file keeps every
+    // coefficient of the picture (2 bytes each, 1.5 to 3 per pixel),
+    // whatever the scale of its output, and libjpeg refuses to start beyond
+    // this (it has no backing store).
     FInfo.mem->max_memory_to_use = static_cast<long>(
-        std::min<std::size_t>(PictureByteLimit(), static_cast<std::size_t>(LONG_MAX)));
+        std::min<std::size_t>(LibraryWorkingBytes(), static_cast<std::size_t>(LONG_MAX)));
     FCmyk = FInfo.jpeg_color_space == JCS_CMYK || FInfo.jpeg_color_space == JCS_YCCK;
     FInfo.out_color_space = FCmyk ? JCS_CMYK : JCS_RGB;
     if (!CalcDimensions()) Fail();
@@ -137,9 +141,27 @@ class TJpegSource : public TPictureSource {
     return true;
   }
   bool Start() {
-    if (setjmp(FErrors.jump)) return false;
+    if (setjmp(FErrors.jump)) {
+      if (FErrors.pub.msg_code == JERR_NO_BACKING_STORE) TooLarge();
+      return false;
+    }
     jpeg_start_decompress(&FInfo);
     return true;
+  }
+  // The coefficients of a progressive picture did not fit the decoders'
+  // budget: said in pixels, as the other decoders say it.
+  [[noreturn]] void TooLarge() {
+    // Two bytes a coefficient, one coefficient a sample of each component.
+    double bytesPerPixel = 0;
+    for (int c = 0; c < FInfo.num_components; ++c)
+      bytesPerPixel += 2.0 * FInfo.comp_info[c].h_samp_factor * FInfo.comp_info[c].v_samp_factor /
+                       (FInfo.max_h_samp_factor * FInfo.max_v_samp_factor);
+    if (bytesPerPixel <= 0) bytesPerPixel = 6;
+    throw EIEError("Progressive JPEG pictures are read up to " +
+                   std::to_string(static_cast<std::uint64_t>(
+                       static_cast<double>(LibraryWorkingBytes()) / bytesPerPixel)) +
+                   " pixels; this one is " + std::to_string(FInfo.image_width) + " x " +
+                   std::to_string(FInfo.image_height));
   }
   bool ReadLine(std::uint8_t* row) {
     if (setjmp(FErrors.jump)) return false;

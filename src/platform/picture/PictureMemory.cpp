@@ -107,6 +107,12 @@ bool TPassingSource::Reduce(int minWidth, int minHeight) {
   return true;
 }
 
+bool TPassingSource::Crop(int top, int count) {
+  if (!FInner->Crop(top, count)) return false;
+  FHeight = FInner->Height();
+  return true;
+}
+
 TBufferSource::TBufferSource(int width, int height, std::unique_ptr<std::uint8_t[]> pixels)
     : FPixels(std::move(pixels)) {
   FWidth = width;

@@ -35,6 +35,13 @@ class TPictureSource {
   // the smallest such size that is still at least minWidth x minHeight, and
   // returns true with Width() and Height() changed. Others return false.
   virtual bool Reduce(int /*minWidth*/, int /*minHeight*/) { return false; }
+  // Asked before the first row is read, by a step that uses only `count`
+  // rows from row `top` on (a canvas lower than the picture keeps its
+  // middle): a source that can leave the other rows undecoded for much less
+  // than decoding them (JPEG 2000's area, WebP's crop) returns true with
+  // Height() changed to count, and then delivers just those rows. Others
+  // return false.
+  virtual bool Crop(int /*top*/, int /*count*/) { return false; }
 
  protected:
   int FWidth = 0;
@@ -48,6 +55,7 @@ class TPassingSource : public TPictureSource {
   explicit TPassingSource(std::unique_ptr<TPictureSource> inner);
   void ReadRows(std::uint8_t* dest, std::size_t stride, int count) override;
   bool Reduce(int minWidth, int minHeight) override;
+  bool Crop(int top, int count) override;
 
  protected:
   std::unique_ptr<TPictureSource> FInner;
