@@ -188,8 +188,7 @@ int Run(int argc, char** argv) {
                              qvgen::CraftedDecoderFiles(), qvgen::BombFiles()})
       for (const qvgen::CraftedFile& f : list) {
         WriteFile(dir + f.fileName, f.bytes);
-        std::printf("%s	%s
-", f.fileName.c_str(), f.claim.c_str());
+        std::printf("%s\t%s\n", f.fileName.c_str(), f.claim.c_str());
       }
     return 0;
   }
