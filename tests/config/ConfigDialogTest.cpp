@@ -267,6 +267,8 @@ TEST_F(ConfigDialog, FailedRegistryWriteReportsAndKeepsTheDialogOpen) {
   WriteFileBytes(hive, garbage);
   auto dialog = Start();
   Key("Return");
+  // The unparsable hive left the list file unread: kept, when asked.
+  Answer("Confirm", "n");
   // The default error report, captioned with the application title.
   Answer("Quindle Tickwell Screen Saver", "Return");
   EXPECT_TRUE(dialog->Running()) << "the dialog stays open";

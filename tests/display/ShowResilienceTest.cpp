@@ -68,6 +68,10 @@ class ShowResilienceTest : public testing::Test {
         },
         window, 60s);
     ASSERT_NE(window, 0u) << "no window; output:\n" << show->Output();
+    // A key goes to the show once it holds the keyboard; one typed while
+    // its window is still being mapped is the user's, not this test's.
+    ASSERT_TRUE(WaitUntil([&] { return display->FocusWindow() == window; }, 10s))
+        << "the show never took the keyboard";
   }
 
   size_t WindowsOfShow() { return display->FindWindows({.Pid = show->Pid()}).size(); }

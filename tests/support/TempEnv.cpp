@@ -34,6 +34,11 @@ TempEnv::TempEnv() {
   FRoot = pattern;
   FOwner = ::getpid();
   MakeTestFolders(FRoot);
+  // Tests that start a screen-saver host as another user (the hosts refuse
+  // to run as root) give it a home below TMPDIR: the way there is open to
+  // others, though no one else can list it.
+  ::chmod(FRoot.c_str(), 0711);
+  ::chmod(TmpDir().c_str(), 0711);
   for (const auto& [name, folder] : TestFolderEnvironment(FRoot)) SetVariable(name, folder);
 }
 
