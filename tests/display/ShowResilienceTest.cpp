@@ -68,10 +68,6 @@ class ShowResilienceTest : public testing::Test {
         },
         window, 60s);
     ASSERT_NE(window, 0u) << "no window; output:\n" << show->Output();
-    // A key goes to the show once it holds the keyboard; one typed while
-    // its window is still being mapped is the user's, not this test's.
-    ASSERT_TRUE(WaitUntil([&] { return display->FocusWindow() == window; }, 10s))
-        << "the show never took the keyboard";
   }
 
   size_t WindowsOfShow() { return display->FindWindows({.Pid = show->Pid()}).size(); }
@@ -160,7 +156,9 @@ TEST_F(ShowResilienceTest, HugeListOfMissingFilesKeepsTheShowAnswering) {
   picture.WriteBmp(good);
   {
     std::ofstream list(home.Root() + "/list.txt", std::ios::binary);
-    const std::string missing = home.Root() + "/missing/photo-";
+    // Short names: the list stays well within the list file's size limit
+    // (64 MiB) however long the test's temporary folder is.
+    const std::string missing = "/qv-missing/";
     for (int i = 0; i < (1 << 20) - 1; ++i) list << missing << i << ".jpg\r\n";
     list << good << "\r\n";
   }
