@@ -392,7 +392,6 @@ void TForm::Show() {
   if (impl.BorderStyle == TFormBorderStyle::bsNone)
     XMoveResizeWindow(display, xid, left, top, static_cast<unsigned>(std::max(1, width)),
                       static_cast<unsigned>(std::max(1, height)));
-  ui::SetWindowPid(xid);
   ui::SetWindowClass(xid);
   ui::SetWindowTitle(xid, Caption);
   // No task-bar entry of its own while the application's window is a tool
@@ -404,6 +403,9 @@ void TForm::Show() {
   }
   if (impl.FormStyle == TFormStyle::fsStayOnTop) states.push_back("_NET_WM_STATE_ABOVE");
   ui::SetNetWmState(xid, states);
+  // The process's id last: whoever finds the window by it (a compositor's
+  // rules, a test) finds its class and title already there.
+  ui::SetWindowPid(xid);
   XFlush(display);
 
   // Keys go to the window once it is on the screen.
