@@ -159,9 +159,15 @@ class SettingsInTheRegistryTest : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("QV_THROWAWAY_PROFILE"))
       GTEST_SKIP() << "writes the user's settings; set QV_THROWAWAY_PROFILE in a throwaway profile";
-    RegDeleteTreeA(UserRoot(), SettingsRegistryKey);
+    Clear();
   }
-  void TearDown() override { RegDeleteTreeA(UserRoot(), SettingsRegistryKey); }
+  void TearDown() override { Clear(); }
+  // Without the key, a list file another test left in this profile would be
+  // a list the store never read, which a save keeps.
+  static void Clear() {
+    RegDeleteTreeA(UserRoot(), SettingsRegistryKey);
+    DeleteFileA((LocalAppDataFolder() + "\\Quindle\\Vorlune Screen Saver\\FileList.txt").c_str());
+  }
 };
 
 TEST_F(SettingsInTheRegistryTest, SavedSettingsAreInTheRegistryAndTheListInLocalAppData) {
