@@ -46,11 +46,12 @@ extern bool HostedMode;
 
 // Settings a host's own dialog may set on the command line (XScreenSaver's
 // writes them from quorlune.xml); each one given replaces the stored one for
-// this show only. -1 = not given.
+// this show only. -1 = not given. The options and their ranges are those of
+// SettingsTable.h.
 struct THostSettings {
   std::int32_t Speed = -1;            // --speed 1..1000
   std::int32_t StretchMode = -1;      // --stretch 0..2
-  std::int32_t UpdateFrequency = -1;  // --minutes 0..1440
+  std::int32_t UpdateFrequency = -1;  // --minutes 0..10000
   std::int32_t DisplayInSequence = -1;  // --in-order 1, --random 0
   std::int32_t ShowQuindleInfo = -1;    // --info 1, --no-info 0
   bool operator==(const THostSettings&) const = default;
