@@ -2,18 +2,12 @@
 
 #include <cstdlib>
 
-#include "app/ScreenSaverPassword.h"
-#include "display/SettingsTable.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/System.h"
+#include "saver/ScreenSaverPassword.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
-
-TSaverMode SaverMode = smConfigure;
-HWND ParentWindow = 0;
-bool HostedMode = false;
-THostSettings HostSettings;
-bool HostedPreview = false;
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/ScreenSaverUtils.h"
 #include "config/DialogGlyphs.h"
 #include "lib/qListBox.h"
 #include "platform/core/Files.h"
@@ -11,6 +10,7 @@
 #include "platform/core/ShellApi.h"
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/TextMetrics.h"
+#include "saver/RunState.h"
 
 namespace qv {
 

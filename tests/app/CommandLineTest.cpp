@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ScreenSaverUtils.h"
-#include "display/SettingsTable.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/System.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "display/SettingsTable.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
 namespace {

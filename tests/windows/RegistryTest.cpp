@@ -3,11 +3,11 @@
 // reg tool writes is read back), with their types.
 #include <gtest/gtest.h>
 
-#include "display/Settings.h"
+#include "WinTestSupport.h"
 #include "platform/core/Files.h"
 #include "platform/core/Registry.h"
+#include "saver/Settings.h"
 #include "support/MessageBoxRecorder.h"
-#include "WinTestSupport.h"
 
 namespace qv {
 namespace {

@@ -4,8 +4,8 @@
 #pragma once
 #include <memory>
 
-#include "display/SettingsTable.h"
 #include "platform/core/Classes.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "display/Settings.h"
+#include "saver/Settings.h"
 
 #include "lib/QFileRoutine.h"
 #include "lib/QRegistryUtils.h"
@@ -73,9 +73,7 @@ void TSettings::Load() {
   if (FileList->Count() == 0) LoadDefaultList(false);
 }
 
-bool TSettings::FileListUnread() const {
-  return !FFileListRead && PathExists(FileListFileName());
-}
+bool TSettings::FileListUnread() const { return !FFileListRead && PathExists(FileListFileName()); }
 
 void TSettings::Save(bool replaceUnreadList) {
   TRegistry reg(KEY_ALL_ACCESS);
