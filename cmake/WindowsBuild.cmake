@@ -21,12 +21,9 @@ set_target_properties(qv-picgen PROPERTIES IMPORTED_LOCATION "${QV_HOST_PICGEN}"
 enable_language(RC)
 add_subdirectory(resources/windows)
 
-add_subdirectory(src/platform)
-add_subdirectory(src/lib)
-add_subdirectory(src/controls)
-add_subdirectory(src/display)
-add_subdirectory(src/config)
-add_subdirectory(src/app)
+foreach(folder ${QV_PROGRAM_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
 
 if(QV_TESTS)
   enable_testing()

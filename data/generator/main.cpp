@@ -39,10 +39,8 @@
 #include "Encoders.h"
 #include "Fixtures.h"
 #include "Patterns.h"
-#include "XmpEmbedding.h"
-#ifdef QV_HAVE_SCENES
 #include "Scenes.h"
-#endif
+#include "XmpEmbedding.h"
 
 namespace {
 
@@ -62,7 +60,6 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-#ifdef QV_HAVE_SCENES
 // A picture compiled into the program (a resource): a C++ source that
 // defines qv::<symbol> as its RGB bytes, rows top-down.
 void WriteResource(const qvgen::RgbImage& image, const std::string& symbol,
@@ -79,7 +76,6 @@ void WriteResource(const qvgen::RgbImage& image, const std::string& symbol,
   text += "};\n}  // namespace qv\n";
   WriteFile(path, Bytes(text.begin(), text.end()));
 }
-#endif
 
 // The fixtures for a reader built elsewhere (the Windows build's tests): each
 // file, its expected pixels as a binary PPM, and fixtures.txt with one line
@@ -196,7 +192,6 @@ int Run(int argc, char** argv) {
     WriteFile(argv[3], qvgen::Damaged(ReadFile(argv[2]), argv[4]));
     return 0;
   }
-#ifdef QV_HAVE_SCENES
   if (command == "scene" && argc == 6) {
     WriteFile(argv[5], qvgen::EncodeByExtension(
                            qvgen::RenderScene(argv[2], Side(argv[3]), Side(argv[4])), argv[5]));
@@ -219,12 +214,6 @@ int Run(int argc, char** argv) {
                                       qvgen::RenderScene(p.scene, p.width, p.height), p.fileName));
     return 0;
   }
-#else
-  if (command == "scene" || command == "shipped" || command == "resource" || command == "icon") {
-    std::fprintf(stderr, "qv-picgen: this build has no scenes\n");
-    return 1;
-  }
-#endif
   return Usage();
 }
 

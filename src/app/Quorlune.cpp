@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "app/ScreenSaverUtils.h"
-#include "app/SingleInstance.h"
 #include "config/ConfigureFrm.h"
 #include "display/MainFrm.h"
 #include "display/PicturePreparation.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/HostSignals.h"
+#include "saver/SingleInstance.h"
 
 namespace {
 

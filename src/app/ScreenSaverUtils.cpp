@@ -2,17 +2,12 @@
 
 #include <cstdlib>
 
-#include "app/ScreenSaverPassword.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/System.h"
+#include "saver/ScreenSaverPassword.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
-
-TSaverMode SaverMode = smConfigure;
-HWND ParentWindow = 0;
-bool HostedMode = false;
-THostSettings HostSettings;
-bool HostedPreview = false;
 
 namespace {
 
@@ -101,6 +96,28 @@ HWND WindowIdOf(const String& text) {
   return value && *value > 0 ? static_cast<HWND>(*value) : 0;
 }
 
+// The settings a host may give, each with its field.
+struct THostOption {
+  const TSettingInfo* Setting;
+  std::int32_t THostSettings::*Field;
+};
+constexpr THostOption kHostOptions[] = {
+    {&SpeedSetting, &THostSettings::Speed},
+    {&StretchModeSetting, &THostSettings::StretchMode},
+    {&UpdateFrequencySetting, &THostSettings::UpdateFrequency},
+    {&DisplayInSequenceSetting, &THostSettings::DisplayInSequence},
+    {&ShowQuindleInfoSetting, &THostSettings::ShowQuindleInfo},
+};
+
+const THostOption* HostOptionNamed(const String& name) {
+  for (const THostOption& option : kHostOptions) {
+    const TSettingInfo& setting = *option.Setting;
+    if (name == setting.HostOption || (setting.HostOffOption && name == setting.HostOffOption))
+      return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 THostCommand ParseHostArguments(const std::vector<String>& args, const char* screensaverWindow) {
@@ -129,25 +146,23 @@ THostCommand ParseHostArguments(const std::vector<String>& args, const char* scr
       ++i;
     } else if (name == "visual") {
       ++i;  // the visual's name; the window's own visual is used
-    } else if (name == "speed" || name == "stretch" || name == "minutes") {
-      const std::int32_t low = name == "speed" ? 1 : 0;
-      const std::int32_t high = name == "speed" ? 1000 : (name == "stretch" ? 2 : 1440);
+    } else if (const THostOption* option = HostOptionNamed(name)) {
+      const TSettingInfo& setting = *option->Setting;
+      std::int32_t& field = command.Settings.*option->Field;
+      if (setting.Type == TSettingType::stBoolean) {
+        field = name == setting.HostOption ? 1 : 0;
+        continue;
+      }
       std::optional<std::int32_t> value =
           i + 1 < args.size() ? TryStrToInt(args[i + 1]) : std::nullopt;
-      if (!value || *value < low || *value > high) {
+      if (!value || *value < setting.Low || *value > setting.High) {
         command.Kind = THostCommand::hcError;
-        command.Error = "--" + name + " needs a number from " + IntToStr(low) + " to " +
-                        IntToStr(high);
+        command.Error = "--" + name + " needs a number from " + IntToStr(setting.Low) + " to " +
+                        IntToStr(setting.High);
         return command;
       }
-      (name == "speed"     ? command.Settings.Speed
-       : name == "stretch" ? command.Settings.StretchMode
-                           : command.Settings.UpdateFrequency) = *value;
+      field = *value;
       ++i;
-    } else if (name == "in-order" || name == "random") {
-      command.Settings.DisplayInSequence = name == "in-order" ? 1 : 0;
-    } else if (name == "info" || name == "no-info") {
-      command.Settings.ShowQuindleInfo = name == "info" ? 1 : 0;
     } else if (name != "fps" && name != "install" && name != "mono" && name != "pair") {
       onlyStandard = false;
     }
@@ -184,7 +199,11 @@ String HostUsage() {
          "and -pair are accepted and ignored.\n"
          "\n"
          "Under a host, these replace the saved settings for the show:\n"
-         "  --speed 1..1000  --stretch 0|1|2 (none, fast, quality)  --minutes 0..1440\n"
+         "  --speed " +
+         IntToStr(SpeedSetting.Low) + ".." + IntToStr(SpeedSetting.High) +
+         "  --stretch 0|1|2 (none, fast, quality)  --minutes " +
+         IntToStr(UpdateFrequencySetting.Low) + ".." + IntToStr(UpdateFrequencySetting.High) +
+         "\n"
          "  --in-order | --random  --info | --no-info\n"
          "See quorlune(6).\n";
 }

@@ -1,21 +1,14 @@
-// The run mode and the host's window, both fixed by the command line once at
-// start-up and read by the rest of the program.
+// The command lines that fix the run state (saver/RunState.h) once at
+// start-up: the Windows screen-saver switches and the Linux hosts' options.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/core/Types.h"
+#include "saver/RunState.h"
 
 namespace qv {
-
-// The run modes, in this order (the values are stored as one byte).
-enum TSaverMode : std::uint8_t { smChangePassword, smPreview, smConfigure, smSaver };
-
-// The run mode; smConfigure until ParseCommandLine has run.
-extern TSaverMode SaverMode;
-// The window id given on the command line; 0 = none or not a number.
-extern HWND ParentWindow;
 
 // What a command line selects.
 struct TSaverCommand {
@@ -38,31 +31,6 @@ void ParseCommandLine();
 // with their own options and hand it a window to draw in. Those options are
 // read before the Windows switches; a command line without them keeps the
 // Windows meaning.
-
-// True when the show runs inside a host's window (ParentWindow), which the
-// host owns with its input and lifetime: no window of our own, no grab, no
-// password check, no single-instance guard.
-extern bool HostedMode;
-
-// Settings a host's own dialog may set on the command line (XScreenSaver's
-// writes them from quorlune.xml); each one given replaces the stored one for
-// this show only. -1 = not given.
-struct THostSettings {
-  std::int32_t Speed = -1;            // --speed 1..1000
-  std::int32_t StretchMode = -1;      // --stretch 0..2
-  std::int32_t UpdateFrequency = -1;  // --minutes 0..1440
-  std::int32_t DisplayInSequence = -1;  // --in-order 1, --random 0
-  std::int32_t ShowQuindleInfo = -1;    // --info 1, --no-info 0
-  bool operator==(const THostSettings&) const = default;
-};
-
-// The settings of the host's command line, in hosted mode.
-extern THostSettings HostSettings;
-
-// True when the host's window came with --window-id: a settings preview,
-// which always shows the show as its own, never one monitor's part of a
-// desktop-wide show.
-extern bool HostedPreview;
 
 struct THostCommand {
   enum TKind { hcNone, hcHosted, hcHelp, hcVersion, hcError };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/ScreenSaverUtils.h"
 #include "config/DialogGlyphs.h"
 #include "lib/qListBox.h"
 #include "platform/core/Files.h"
@@ -11,6 +10,7 @@
 #include "platform/core/ShellApi.h"
 #include "platform/ui/ForeignWindow.h"
 #include "platform/ui/TextMetrics.h"
+#include "saver/RunState.h"
 
 namespace qv {
 
@@ -201,8 +201,9 @@ TConfigureForm::TConfigureForm() {
   TabSheet2->Place(*chkUpdate, S(16), S(22), S(145), S(17));
   spnUpdate = std::make_unique<TQSpinEdit>(this);
   spnUpdate->Font(dialogFont);
-  spnUpdate->MinValue = 1;
-  spnUpdate->MaxValue = 10000;
+  // The unticked box stands for 0 (never), so the field starts above it.
+  spnUpdate->MinValue = std::max(UpdateFrequencySetting.Low, std::int32_t{1});
+  spnUpdate->MaxValue = UpdateFrequencySetting.High;
   spnUpdate->Value(3);
   spnUpdate->Enabled(false);
   spnUpdate->Hint("How many minutes before the displayed photo is swapped for a new photo");
@@ -216,7 +217,9 @@ TConfigureForm::TConfigureForm() {
   TabSheet2->Place(*Label7, S(16), S(60), Label7->Width(), Label7->Height());
   cmbStretch = std::make_unique<TComboBox>(this);
   cmbStretch->Font(dialogFont);
+  // One item per stretch mode, in their order.
   cmbStretch->Items() = {"No Stretching", "Fast Stretching", "Quality Stretching"};
+  static_assert(StretchModeSetting.Low == 0 && StretchModeSetting.High == 2);
   cmbStretch->Hint(
       "Whether photos are shown at 100% zoom (with borders) or stretched to the maximum height of "
       "your screen");
@@ -236,9 +239,9 @@ TConfigureForm::TConfigureForm() {
   TabSheet2->Place(*Label3, S(16), S(133), Label3->Width(), Label3->Height());
   spnSpeed = std::make_unique<TQSpinEdit>(this);
   spnSpeed->Font(dialogFont);
-  spnSpeed->MinValue = 1;
-  spnSpeed->MaxValue = 1000;
-  spnSpeed->Value(1000);
+  spnSpeed->MinValue = SpeedSetting.Low;
+  spnSpeed->MaxValue = SpeedSetting.High;
+  spnSpeed->Value(SpeedSetting.Default);
   spnSpeed->Hint(
       "How frequently the photo moves.  Specify a value from 1 (insanely slow) to 1000 (full "
       "speed)");
@@ -305,8 +308,10 @@ void TConfigureForm::FormCreate(TObject*) {
   ListBox1->Items() = FSettings->FileList->Items();
   ListBox1->ItemsChanged();
   spnSpeed->Value(FSettings->Speed);
-  cmbStretch->ItemIndex(
-      FSettings->StretchMode >= 0 && FSettings->StretchMode <= 2 ? FSettings->StretchMode : -1);
+  cmbStretch->ItemIndex(FSettings->StretchMode >= StretchModeSetting.Low &&
+                                FSettings->StretchMode <= StretchModeSetting.High
+                            ? FSettings->StretchMode
+                            : -1);
   chkUpdate->Checked(FSettings->UpdateFrequency > 0);
   if (chkUpdate->Checked()) spnUpdate->Value(FSettings->UpdateFrequency);
   cmbDisplayOrder->ItemIndex(FSettings->DisplayInSequence ? 1 : 0);

@@ -6,10 +6,10 @@
 #include "controls/LinkLabel.h"
 #include "controls/QSpin.h"
 #include "controls/scBitBtn.h"
-#include "display/Settings.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "saver/Settings.h"
 
 namespace qv {
 

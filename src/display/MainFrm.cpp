@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/ScreenSaverPassword.h"
-#include "app/ScreenSaverUtils.h"
-#include "app/SingleInstance.h"
 #include "display/PictureChoice.h"
 #include "display/PreviewPicture.h"
-#include "display/Settings.h"
 #include "display/ShowTiming.h"
 #include "lib/QWindowsFuncs.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 #include "platform/ui/ForeignWindow.h"
+#include "saver/RunState.h"
+#include "saver/ScreenSaverPassword.h"
+#include "saver/Settings.h"
+#include "saver/SingleInstance.h"
 
 namespace qv {
 

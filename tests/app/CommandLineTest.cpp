@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/ScreenSaverUtils.h"
+#include "platform/core/SysUtils.h"
 #include "platform/core/System.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
 namespace {
@@ -210,6 +212,32 @@ TEST(CommandLineTest, HostSettingsReplaceOnlyWhatIsGiven) {
   }
   // Without a host's window they are no host's: the Windows grammar reads them.
   EXPECT_EQ(ParseHostArguments({"--speed", "5"}, nullptr).Kind, THostCommand::hcNone);
+}
+
+// Each number option takes exactly the range of the settings table, the
+// one the dialog offers.
+TEST(CommandLineTest, HostNumberOptionsTakeTheTablesRange) {
+  for (const TSettingInfo* setting : SettingsTable) {
+    if (setting->Type != TSettingType::stInteger) continue;
+    const String option = String("--") + setting->HostOption;
+    const struct {
+      std::int32_t value;
+      bool accepted;
+    } cases[] = {{setting->Low - 1, false},
+                 {setting->Low, true},
+                 {setting->High, true},
+                 {setting->High + 1, false}};
+    for (const auto& c : cases) {
+      const THostCommand command =
+          ParseHostArguments({"--root", option, IntToStr(c.value)}, nullptr);
+      EXPECT_EQ(command.Kind, c.accepted ? THostCommand::hcHosted : THostCommand::hcError)
+          << option << " " << c.value;
+      if (!c.accepted) {
+        EXPECT_EQ(command.Error, option + " needs a number from " + IntToStr(setting->Low) +
+                                     " to " + IntToStr(setting->High));
+      }
+    }
+  }
 }
 
 TEST(CommandLineTest, ParseHostCommandLineSetsHostedShowGlobals) {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/SingleInstance.h"
+#include "saver/SingleInstance.h"
 
 namespace qv::test {
 namespace {

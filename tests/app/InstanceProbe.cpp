@@ -3,9 +3,9 @@
 // The single-instance test runs several of these at once.
 #include <cstdio>
 
-#include "app/SingleInstance.h"
 #include "platform/core/System.h"
 #include "platform/ui/Controls.h"
+#include "saver/SingleInstance.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "ShowFixture.h"
-#include "app/ScreenSaverUtils.h"
 #include "display/MainFrm.h"
 #include "platform/core/Registry.h"
 #include "platform/core/System.h"
 #include "platform/picture/PictureSource.h"
+#include "saver/RunState.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Poll.h"
 #include "support/TempEnv.h"

@@ -8,13 +8,13 @@
 
 #include "FuzzSupport.h"
 #include "ReferenceRules.h"
-#include "display/Settings.h"
 #include "lib/QRoutine.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/RegHive.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SysUtils.h"
+#include "saver/Settings.h"
 
 namespace {
 

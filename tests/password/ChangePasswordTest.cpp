@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "PasswordTestSupport.h"
-#include "app/ScreenSaverPassword.h"
 #include "app/ScreenSaverUtils.h"
+#include "saver/ScreenSaverPassword.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace qv::test {

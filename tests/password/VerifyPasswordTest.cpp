@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "PasswordTestSupport.h"
-#include "app/ScreenSaverPassword.h"
+#include "saver/ScreenSaverPassword.h"
 
 namespace qv::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "SaveLoopLists.h"
-#include "display/Settings.h"
+#include "saver/Settings.h"
 
 int main(int argc, char** argv) {
   using namespace qv;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "display/Settings.h"
 #include "platform/core/Files.h"
 #include "platform/core/Registry.h"
+#include "saver/Settings.h"
 #include "support/TempEnv.h"
 
 namespace qv::test {

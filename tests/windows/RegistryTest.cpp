@@ -3,10 +3,12 @@
 // reg tool writes is read back), with their types.
 #include <gtest/gtest.h>
 
-#include "display/Settings.h"
 #include "platform/core/Files.h"
 #include "platform/core/Registry.h"
+#include "saver/Settings.h"
 #include "support/MessageBoxRecorder.h"
+
+// Last: it brings in windows.h, whose macros take the platform layer's names.
 #include "WinTestSupport.h"
 
 namespace qv {

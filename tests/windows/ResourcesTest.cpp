@@ -1,7 +1,6 @@
 // The screen saver's resources as the system reads them from the file: the
 // name of string 1, the version information, the icon's sizes and the
-// manifest. Checked in the resource probe always and in the .scr once the
-// build makes one (--scr=<path>; skipped until then).
+// manifest. Checked in the resource probe and in the .scr (--scr=<path>).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +10,7 @@
 
 namespace {
 
-std::string gScr;  // the .scr's path, empty while the build has none
+std::string gScr;  // the .scr's path (--scr=<path>)
 
 struct TModule {
   explicit TModule(const std::string& path)
@@ -90,7 +89,7 @@ void CheckResources(const std::string& path) {
 TEST(Resources, TheProbeCarriesTheScreenSaversResources) { CheckResources(QV_RESOURCE_PROBE); }
 
 TEST(Resources, TheScreenSaverCarriesItsResources) {
-  if (gScr.empty()) GTEST_SKIP() << "the build makes no .scr yet";
+  ASSERT_FALSE(gScr.empty()) << "no --scr=<path> given";
   CheckResources(gScr);
 }
 

@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
 # Checks that a Windows program imports only DLLs that every Windows
 # installation has: a statically linked program runs from a copied file.
-# Usage: check-imports.sh <objdump> <program>   (no program: exit 77, "skipped")
+# Usage: check-imports.sh <objdump> <program>
 set -euo pipefail
 objdump=$1
-program=${2:-}
-if [ -z "$program" ]; then
-  echo "no program to check yet"
-  exit 77
-fi
+program=$2
 system_dlls=" ADVAPI32 COMCTL32 COMDLG32 GDI32 IMM32 KERNEL32 MPR MSIMG32 MSVCRT OLE32 OLEAUT32
   SHELL32 SHLWAPI USER32 UXTHEME VERSION WINMM WINDOWSCODECS WS2_32 "
 imports=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')

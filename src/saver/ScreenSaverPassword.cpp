@@ -1,11 +1,11 @@
-#include "app/ScreenSaverPassword.h"
+#include "saver/ScreenSaverPassword.h"
 
 #include <cstdlib>
 
-#include "app/ScreenSaverUtils.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Registry.h"
 #include "platform/core/System.h"
+#include "saver/RunState.h"
 
 // The system libraries' entry points use the system's calling convention.
 #if defined(_WIN32)

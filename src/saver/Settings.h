@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/Classes.h"
+#include "saver/SettingsTable.h"
 
 namespace qv {
 
@@ -25,18 +26,21 @@ class TSettings : public TObject {
   TSettings(const TSettings&) = delete;
   TSettings& operator=(const TSettings&) = delete;
 
-  // 1 (slowest) to 1000 (fastest) as the dialog offers it; stored unbounded.
-  std::int32_t Speed = 1000;
-  // 0 none, 1 fast, 2 quality stretching; stored unbounded.
-  std::int32_t StretchMode = 0;
+  // The meanings, defaults and ranges are those of SettingsTable.h; the
+  // integers are stored unbounded.
+  // 1 (slowest) to 1000 (fastest) as the dialog offers it.
+  std::int32_t Speed = SpeedSetting.Default;
+  // 0 none, 1 fast, 2 quality stretching.
+  std::int32_t StretchMode = StretchModeSetting.Default;
   // The photo file names in list order; unsorted, duplicates allowed.
   std::unique_ptr<TStringList> FileList = std::make_unique<TStringList>();
   // Minutes before another photo replaces the one shown; 0 = never.
-  std::int32_t UpdateFrequency = 10;
+  std::int32_t UpdateFrequency = UpdateFrequencySetting.Default;
   // False: random order; true: list order.
-  bool DisplayInSequence = false;
+  bool DisplayInSequence = DisplayInSequenceSetting.Default != 0;
   // The maker's information and the preparation progress at start. Only
-  // Load sets it: a missing key leaves it false, a missing value gives true.
+  // Load sets it: a missing key leaves it false, a missing value gives the
+  // table's default (true).
   bool ShowQuindleInfo = false;
 
   // Reads the five values and the photo list, and fills an empty list with

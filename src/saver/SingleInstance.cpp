@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "saver/SingleInstance.h"
 
 #include "platform/ui/Forms.h"
 

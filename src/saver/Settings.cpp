@@ -1,4 +1,4 @@
-#include "display/Settings.h"
+#include "saver/Settings.h"
 
 #include "lib/QFileRoutine.h"
 #include "lib/QRegistryUtils.h"
@@ -24,8 +24,12 @@ String ReadText(TRegistry& reg, const String& name) {
   }
 }
 
-std::int32_t ReadIntegerText(TRegistry& reg, const String& name, std::int32_t defaultValue) {
-  return TryStrToInt(ReadText(reg, name)).value_or(defaultValue);
+std::int32_t ReadInteger(TRegistry& reg, const TSettingInfo& setting) {
+  return TryStrToInt(ReadText(reg, setting.Name)).value_or(setting.Default);
+}
+
+bool ReadBoolean(TRegistry& reg, const TSettingInfo& setting) {
+  return TextToBool(ReadText(reg, setting.Name), setting.Default != 0);
 }
 
 }  // namespace
@@ -46,11 +50,11 @@ void TSettings::Load() {
   }
   FFileListRead = true;
 
-  StretchMode = ReadIntegerText(reg, "StretchMode", 0);
-  Speed = ReadIntegerText(reg, "Speed", 1000);
-  UpdateFrequency = ReadIntegerText(reg, "UpdateFrequency", 10);
-  DisplayInSequence = TextToBool(ReadText(reg, "DisplayInSequence"), false);
-  ShowQuindleInfo = TextToBool(ReadText(reg, "ShowQuindleInfo"), true);
+  StretchMode = ReadInteger(reg, StretchModeSetting);
+  Speed = ReadInteger(reg, SpeedSetting);
+  UpdateFrequency = ReadInteger(reg, UpdateFrequencySetting);
+  DisplayInSequence = ReadBoolean(reg, DisplayInSequenceSetting);
+  ShowQuindleInfo = ReadBoolean(reg, ShowQuindleInfoSetting);
 
   FileList->Clear();
   const String fileName = FileListFileName();
@@ -69,9 +73,7 @@ void TSettings::Load() {
   if (FileList->Count() == 0) LoadDefaultList(false);
 }
 
-bool TSettings::FileListUnread() const {
-  return !FFileListRead && PathExists(FileListFileName());
-}
+bool TSettings::FileListUnread() const { return !FFileListRead && PathExists(FileListFileName()); }
 
 void TSettings::Save(bool replaceUnreadList) {
   TRegistry reg(KEY_ALL_ACCESS);
@@ -87,11 +89,11 @@ void TSettings::Save(bool replaceUnreadList) {
   }
 
   // A failed write leaves here on purpose: the caller's error report shows it.
-  reg.WriteString("StretchMode", IntToStr(StretchMode));
-  reg.WriteString("Speed", IntToStr(Speed));
-  reg.WriteString("UpdateFrequency", IntToStr(UpdateFrequency));
-  reg.WriteString("DisplayInSequence", BoolToText(DisplayInSequence));
-  reg.WriteString("ShowQuindleInfo", BoolToText(ShowQuindleInfo));
+  reg.WriteString(StretchModeSetting.Name, IntToStr(StretchMode));
+  reg.WriteString(SpeedSetting.Name, IntToStr(Speed));
+  reg.WriteString(UpdateFrequencySetting.Name, IntToStr(UpdateFrequency));
+  reg.WriteString(DisplayInSequenceSetting.Name, BoolToText(DisplayInSequence));
+  reg.WriteString(ShowQuindleInfoSetting.Name, BoolToText(ShowQuindleInfo));
 
   if (FileListUnread() && !replaceUnreadList) return;
   const String fileName = FileListFileName();
