@@ -93,7 +93,8 @@ class TForm : public TControl {
   int ClientHeight() const;
   void ClientWidth(int width);
   void ClientHeight(int height);
-  // The X window; 0 until the form is first shown.
+  // The form's window; 0 until the form is first shown (on Linux an X
+  // window, which exists once shown).
   HWND Handle();
   // The window the form's view and label present into: 0 = the form's own.
   // Given another program's window (a screen-saver host's), the form is
@@ -119,6 +120,10 @@ class TForm : public TControl {
   TCloseQueryEvent OnCloseQuery;
 };
 
+namespace ui {
+struct TimerClock;
+}  // namespace ui
+
 // A timer on the message loop. Enabling starts a new period of Interval ms.
 // A tick never overlaps another: a tick that falls due while the handler
 // runs a nested loop waits until the handler has ended, unless the handler
@@ -143,10 +148,10 @@ class TTimer : public TObject {
   // The system's clock ran out (the period is over, FArmed false): runs the
   // handler and starts the next period.
   void Tick();
-  static void Fire(int fd, void* self);
-  friend struct TimerAccess;  // the system's timer call (Win32)
+  // What the system calls when the clock runs out (each system's Timer.cpp).
+  friend struct ui::TimerClock;
   TForm* FOwner;
-  int FClock = -1;  // the period's clock (a timer descriptor; on Win32 the timer id)
+  int FClock = -1;  // the system's handle of the period's clock; -1 = none
   bool FEnabled = false;
   bool FArmed = false;
   bool FInTick = false;
@@ -187,11 +192,13 @@ class TButton : public TControl {
 };
 
 // The picture view: shows its 24-bit bitmap, the size of the control.
-// A window-sized copy of a prepared picture into the bitmap is only noted,
-// and the view shows it from the picture's copy in the X server, at most
-// once per refresh of the display (the latest one); other frames are sent
-// whole, through the X shared-memory extension where the server offers it,
-// plain image transfer where not (or when QV_NO_XSHM=1 is set).
+// How a frame reaches the screen is the system's: on Linux a window-sized
+// copy of a prepared picture into the bitmap is only noted, and the view
+// shows it from the picture's copy in the X server, at most once per
+// refresh of the display (the latest one); other frames are sent whole,
+// through the X shared-memory extension where the server offers it, plain
+// image transfer where not (or when QV_NO_XSHM=1 is set). On Windows each
+// Update is one frame from a DIB section.
 class TImageEnView : public TControl {
  public:
   explicit TImageEnView(TForm* owner);
@@ -202,8 +209,9 @@ class TImageEnView : public TControl {
   // Takes the bitmap's new content and puts it on the screen, in one
   // transfer; while the form is locked (LockWindowUpdate) at the unlock.
   void Update();
-  // How the last frame went to the server (for tests and benchmarks): sent
-  // through shared memory, or copied from the picture held in the server.
+  // How the last frame went to the screen (for tests and benchmarks): sent
+  // through shared memory, or copied from the picture held by the display
+  // (on Linux the X server; false where the system has no such way).
   bool UsesSharedMemory() const;
   bool UsesServerPicture() const;
 };

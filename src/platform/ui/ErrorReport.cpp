@@ -5,8 +5,8 @@
 
 #include "platform/core/MessageBox.h"
 #include "platform/core/SysUtils.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/FormParts.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
 

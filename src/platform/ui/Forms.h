@@ -1,6 +1,7 @@
 // The form library as the program uses it: the application object, forms,
-// the timer, the label, the screen cursor. Built on FLTK; no FLTK type shows
-// here, so a Windows build can put the real thing behind the same names.
+// the timer, the label, the screen cursor. No type of a toolkit or window
+// system shows here: each system's half (posix/ on FLTK and Xlib, win32/ on
+// the Win32 API) puts its own behind the same names.
 #pragma once
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/SysUtils.h"
-#include "platform/ui/CanvasTarget.h"
+#include "platform/ui/private/CanvasTarget.h"
 
 namespace qv {
 

@@ -136,7 +136,6 @@ class TCustomListBox : public TControl {
 
  protected:
   explicit TCustomListBox(TForm* owner);
-  friend struct ListBoxAccess;
 };
 
 class TListBox : public TCustomListBox {
@@ -172,8 +171,6 @@ class TComboBox : public TControl {
   TNotifyEvent OnChange;
   // Opens the list of entries under the field (as a click on it does).
   void DropDown();
-
-  friend struct ComboBoxAccess;
 };
 
 }  // namespace qv
@@ -219,8 +216,6 @@ class TPageControl : public TControl {
   // The pages' client area in the form's coordinates.
   TRect PageRect() const;
   void SetBounds(int left, int top, int width, int height) override;
-
-  friend struct PageControlAccess;
 };
 
 class TTabSheet {
@@ -234,7 +229,6 @@ class TTabSheet {
 
  private:
   friend class TPageControl;
-  friend struct PageControlAccess;
   struct Placed {
     TControl* Control;
     int Left, Top, Width, Height;

@@ -3,8 +3,8 @@
 // system; the page control itself is each system's.
 #include <algorithm>
 
-#include "platform/ui/PagePlacement.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/private/PagePlacement.h"
 
 namespace qv {
 

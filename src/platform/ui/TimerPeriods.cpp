@@ -1,11 +1,11 @@
 // The timer's rules, the same on every system: a period starts afresh when
 // the timer is enabled or its interval changes, and again after each tick's
-// handler has ended. The system's clock (ArmQuietly, Disarm and what calls
-// Fire) lives in posix/ and win32/.
+// handler has ended. The system's clock (ArmQuietly, Disarm and
+// ui::TimerClock, which ticks) lives in posix/ and win32/.
 #include <exception>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/FormParts.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
 

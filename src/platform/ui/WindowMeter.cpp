@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/ui/ForeignWindow.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv::ui {
 

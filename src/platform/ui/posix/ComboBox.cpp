@@ -5,10 +5,10 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros stay out of them.
-#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/FltkCanvas.h"
-#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/posix/ListKeys.h"
+#include "platform/ui/private/FormParts.h"
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
@@ -17,18 +17,21 @@ namespace {
 // The drop-down button's width, a system metric.
 int ButtonWidth() { return ScaledToScreen(16); }
 
-struct ComboImpl : TControl::Impl {
+struct ComboImpl : ui::ComboBoxImpl {
   ComboImpl(TComboBox* owner, TForm* form);
   bool Passive() const override { return false; }
-  std::vector<String> Items;
+  int Chosen() const override { return ItemIndex; }
+  void Choose(int index) override {
+    ItemIndex = index;
+    Widget->redraw();
+  }
+  void EntriesChanged() override {
+    ItemIndex = std::min(ItemIndex, static_cast<int>(Items.size()) - 1);
+    Widget->redraw();
+  }
+  void DropDown() override;
   int ItemIndex = -1;
-  TComboBoxStyle Style = TComboBoxStyle::csDropDownList;
-  TCanvas Canvas;
 };
-
-ComboImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<ComboImpl&>(*impl);
-}
 
 // The closed combo box: a sunken field with the chosen entry and the
 // drop-down button at its right.
@@ -38,13 +41,11 @@ class ComboWidget : public Fl_Widget {
       : Fl_Widget(0, 0, 145, 21), FOwner(owner), FImpl(impl) {}
 
   void draw() override {
-    if (w() <= 0 || h() <= 0) return;
-    Fl_Offscreen offscreen = fl_create_offscreen(w(), h());
-    fl_begin_offscreen(offscreen);
-    TCanvas frame;
-    frame.SetTarget(ui::SurfaceTarget(0, 0, w(), h()));
-    TRect outer{0, 0, w(), h()};
-    frame.DrawButtonFrame(outer, true);
+    ui::ComposeSunkenField(*this,
+                           [this](TCanvas& frame, const TRect& outer) { DrawField(frame, outer); });
+  }
+
+  void DrawField(TCanvas& frame, const TRect& outer) {
     bool enabled = active_r();
     frame.BrushColor = enabled ? clWindow : clBtnFace;
     frame.FillRect(outer);
@@ -64,28 +65,17 @@ class ComboWidget : public Fl_Widget {
     TOwnerDrawState state = odComboBoxEdit;
     if (!enabled) state |= odDisabled;
     if (focused) state |= odSelected | odFocused;
-    TCanvas& canvas = FImpl.Canvas;
-    const TFont& font = FImpl.Font;
-    canvas.Font = TCanvasFont{font.Name, font.Height, clWindowText, font.Bold, false};
-    canvas.BrushColor = focused ? clHighlight : (enabled ? clWindow : clBtnFace);
-    canvas.Font.Color = focused ? clHighlightText : clWindowText;
+    std::function<void(const TRect&)> ownerDraw;
     if (FImpl.Style == TComboBoxStyle::csOwnerDrawFixed && FOwner.OnDrawItem) {
-      if (FImpl.ItemIndex >= 0) {
-        int index = FImpl.ItemIndex;
-        ui::Guard([&] { FOwner.OnDrawItem(&FOwner, index, field, state); });
-      }
-    } else {
-      if (!enabled) canvas.Font.Color = clGrayText;
-      canvas.FillRect(field);
-      String text = FOwner.Text();
-      canvas.TextOut(field.Left + 2,
-                     field.Top + (field.Bottom - field.Top - canvas.TextHeight(text)) / 2, text);
+      // Without a chosen entry the owner-drawn field stays as the frame left it.
+      const int index = FImpl.ItemIndex;
+      ownerDraw = [&, index](const TRect& area) {
+        if (index >= 0) FOwner.OnDrawItem(&FOwner, index, area, state);
+      };
     }
-    if (focused) ui::Guard([&] { canvas.DrawFocusRect(field); });
+    ui::DrawEntry(FImpl.Canvas, field, FImpl.Font, enabled ? clWindow : clBtnFace, state,
+                  FOwner.Text(), ownerDraw);
     FImpl.Canvas.SetTarget(nullptr);
-    fl_end_offscreen();
-    fl_copy_offscreen(x(), y(), w(), h(), offscreen, 0, 0);
-    fl_delete_offscreen(offscreen);
   }
 
   int handle(int event) override {
@@ -128,65 +118,31 @@ class ComboWidget : public Fl_Widget {
   ComboImpl& FImpl;
 };
 
-ComboImpl::ComboImpl(TComboBox* owner, TForm* form) : TControl::Impl(owner, form) {
+ComboImpl::ComboImpl(TComboBox* owner, TForm* form) : ui::ComboBoxImpl(owner, form) {
   Widget = new ComboWidget(*owner, *this);
   Font = TFont{"MS Sans Serif", 11, false, clBlack};
 }
 
-}  // namespace
-
-struct ComboBoxAccess {
-  static void Choose(TComboBox& box, int index) {
-    static_cast<ComboWidget*>(box.Internals().Widget)->Choose(index);
-  }
-};
-
-TComboBox::TComboBox(TForm* owner) : TControl(std::make_unique<ComboImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TComboBox::~TComboBox() = default;
-
-TComboBoxStyle TComboBox::Style() const { return ImplOf(FImpl).Style; }
-void TComboBox::Style(TComboBoxStyle style) {
-  ImplOf(FImpl).Style = style;
-  FImpl->Widget->redraw();
-}
-std::vector<String>& TComboBox::Items() { return ImplOf(FImpl).Items; }
-void TComboBox::ItemsChanged() {
-  ComboImpl& impl = ImplOf(FImpl);
-  impl.ItemIndex = std::min(impl.ItemIndex, static_cast<int>(impl.Items.size()) - 1);
-  FImpl->Widget->redraw();
-}
-int TComboBox::ItemIndex() const { return ImplOf(FImpl).ItemIndex; }
-void TComboBox::ItemIndex(int index) {
-  ComboImpl& impl = ImplOf(FImpl);
-  impl.ItemIndex = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
-  FImpl->Widget->redraw();
-}
-String TComboBox::Text() const {
-  const ComboImpl& impl = ImplOf(FImpl);
-  return impl.ItemIndex >= 0 ? impl.Items[static_cast<size_t>(impl.ItemIndex)] : String();
-}
-TCanvas& TComboBox::Canvas() { return ImplOf(FImpl).Canvas; }
-
-void TComboBox::DropDown() {
-  ComboImpl& impl = ImplOf(FImpl);
-  if (impl.Items.empty() || !Enabled()) return;
+void ComboImpl::DropDown() {
   // The entries as a pop-up menu under the field; "&" and "/" are text.
-  std::vector<Fl_Menu_Item> menu(impl.Items.size() + 1);
-  for (size_t i = 0; i < impl.Items.size(); ++i) {
+  std::vector<Fl_Menu_Item> menu(Items.size() + 1);
+  for (size_t i = 0; i < Items.size(); ++i) {
     menu[i] = Fl_Menu_Item{};
-    menu[i].text = impl.Items[i].c_str();
-    menu[i].labelfont_ = ui::FontIndex(impl.Font);
-    menu[i].labelsize_ = impl.Font.Height;
+    menu[i].text = Items[i].c_str();
+    menu[i].labelfont_ = ui::FontIndex(Font);
+    menu[i].labelsize_ = Font.Height;
   }
   menu.back() = Fl_Menu_Item{};
-  Fl_Widget* widget = FImpl->Widget;
-  const Fl_Menu_Item* current =
-      impl.ItemIndex >= 0 ? &menu[static_cast<size_t>(impl.ItemIndex)] : nullptr;
+  const Fl_Menu_Item* current = ItemIndex >= 0 ? &menu[static_cast<size_t>(ItemIndex)] : nullptr;
   const Fl_Menu_Item* chosen =
-      menu.front().pulldown(widget->x(), widget->y(), widget->w(), widget->h(), current);
-  if (chosen) ComboBoxAccess::Choose(*this, static_cast<int>(chosen - menu.data()));
+      menu.front().pulldown(Widget->x(), Widget->y(), Widget->w(), Widget->h(), current);
+  if (chosen) static_cast<ComboWidget*>(Widget)->Choose(static_cast<int>(chosen - menu.data()));
+}
+
+}  // namespace
+
+std::unique_ptr<ui::ComboBoxImpl> ui::NewComboBox(TComboBox* owner, TForm* form) {
+  return std::make_unique<ComboImpl>(owner, form);
 }
 
 }  // namespace qv

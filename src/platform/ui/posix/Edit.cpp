@@ -4,20 +4,13 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros (KeyPress ...) stay out of them.
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/EditAccess.h"
-#include "platform/ui/FormParts.h"
-#include "platform/ui/KeyCodes.h"
+#include "platform/ui/private/EditAccess.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
-
-void MessageBeep(std::uint32_t) {
-  Display* display = ui::DisplayOrNull();
-  if (!display) return;
-  XBell(display, 0);
-  XFlush(display);
-}
 
 namespace {
 

@@ -13,14 +13,22 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/FormParts.h"
+#include "platform/ui/private/AppState.h"
+#include "platform/ui/private/ControlState.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv::ui {
+
+// Each of these is defined in the file of its concern: Display.cpp,
+// XErrors.cpp, FormRegistry.cpp, Cursors.cpp, KeyboardGrab.cpp,
+// WindowProperties.cpp, Fonts.cpp, Colors.cpp, PointerMotion.cpp.
 
 // The connection FLTK draws on, opened on first need. OpenDisplay throws
 // Exception when no X server can be reached; DisplayOrNull gives nullptr.
 Display* OpenDisplay();
 Display* DisplayOrNull();
+// FLTK's own options, read once without leaving a file in the user's home.
+void ReadToolkitOptions();
 
 // Runs an Xlib query with X errors trapped (a window id may name nothing);
 // false when the query returns false or the server reported an error.
@@ -30,10 +38,8 @@ bool Trapped(const std::function<bool()>& query);
 // Such a window may go at any moment: an X error about it then ends the
 // program normally, instead of Xlib's default report and exit code 1.
 void NoteForeignWindow(Window window);
-
-// True once the application was asked to end (Terminate): a box's own
-// loop ends then, as a box's does when its thread is asked to quit.
-bool QuitRequested();
+// Installs the program's X error handler (the display was opened).
+void HandleXErrors();
 
 // The program's forms, for cursor changes and window-to-form look-ups.
 void RegisterForm(TForm* form);
@@ -45,10 +51,13 @@ TForm* FormOfWindow(HWND window);
 // one form's window, or on all of them, and sends it to the server at once.
 void ApplyCursor(TForm& form);
 void ApplyCursorToAll();
+// The form goes: its hover shape is forgotten.
+void ForgetHoverCursor(TForm& form);
 
 // The form that holds the keyboard grab (the show's window). A modal box
 // pauses the grab while it is open so that its keys reach it.
 void SetKeyboardOwner(TForm* form);
+TForm* KeyboardOwner();
 class KeyboardGrabPause {
  public:
   KeyboardGrabPause();
@@ -58,6 +67,8 @@ class KeyboardGrabPause {
   TForm* FOwner;
 };
 
+// The program's instance name in WM_CLASS.
+const std::string& ResourceName();
 // Window properties of the extended-window-manager hints.
 void SetWindowPid(Window window);
 // WM_CLASS: the program's name and class, which FLTK leaves unset on
@@ -75,13 +86,6 @@ Fl_Font FontIndex(const TFont& font);
 Fl_Color ColorOf(TColor color);
 TColor ColorFromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
-// The update lock (LockWindowUpdate): the locked window, 0 = none.
-HWND LockedWindow();
-// Controls whose painting waits for the unlock of their form.
-void DeferPaint(TControl& control);
-void ForgetDeferred(TControl& control);
-void PresentDeferred();
-
 // The pointer motions the server reported for a window (in its
 // coordinates) since the last call, oldest first.
 struct PointerMotion {
@@ -91,39 +95,33 @@ struct PointerMotion {
 std::vector<PointerMotion> TakePointerMotions(Window window);
 // Adds a motion of the platform's own (a window shown under the pointer).
 void QueuePointerMotion(Window window, int x, int y);
+// Starts recording the server's motion events (the display was opened).
+void WatchPointerMotions();
 
 // The system's cursor display count (ShowCursor).
 int& CursorCount();
 
-}  // namespace qv::ui
-
-namespace qv {
-
-// What every control holds: its widget (for a form the window) and its font.
-struct TControl::Impl {
-  Impl(TControl* owner, TForm* form) : Owner(owner), Form(form) {}
-  virtual ~Impl() = default;
-  TControl* Owner;
-  TForm* Form;  // the form it lives on; the form itself for a form
+// What every control holds on Linux: its FLTK widget (for a form the
+// window), on top of the state every system keeps.
+struct NativeControl : ControlState {
+  using ControlState::ControlState;
   Fl_Widget* Widget = nullptr;
-  TFont Font;
-  // Draws at once (Repaint); by default at FLTK's next redraw.
-  virtual void PaintNow() { Widget->redraw(); }
+  // By default at FLTK's next redraw.
+  void PaintNow() override { Widget->redraw(); }
+  void Invalidate() override { Widget->redraw(); }
   // The control's font was set: a widget that lays its text out ahead of
   // painting (the memo's wrapped lines) does it again here.
   virtual void FontChanged() {}
   // The control's look depends on where the focus is even when it is not
   // the focused one (an owner-drawn button shows whether Enter presses it).
   virtual bool ShowsFocusElsewhere() const { return false; }
-  // Passive controls (label, view) get their mouse events from the form;
-  // others (buttons) through FLTK.
-  virtual bool Passive() const { return true; }
-  virtual bool TakesFocus() const { return false; }
   // The widget that holds the keyboard focus for the control.
   virtual Fl_Widget* FocusWidget() { return Widget; }
-  String Hint;
-  bool ShowHint = false;
 };
+
+}  // namespace qv::ui
+
+namespace qv {
 
 namespace ui {
 // Enter and Escape for a form's default and cancel buttons; false when
@@ -134,3 +132,6 @@ void SetHoverCursor(TForm& form, TCursor cursor);
 }  // namespace ui
 
 }  // namespace qv
+
+// TControl::Impl itself, for the files that include only this header.
+#include "platform/ui/private/ControlImpl.h"

@@ -7,15 +7,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
-
-namespace ui {
-Fl_Button* NewOwnerDrawButtonWidget();  // OwnerDrawButton.cpp
-}
 
 namespace {
 
@@ -290,41 +286,6 @@ void DetachControl(TControl* control) {
 
 }  // namespace ui
 
-// ---- TControl
-
-TControl::TControl(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)) {}
-
-TControl::~TControl() {
-  ui::ForgetDeferred(*this);
-  ui::DetachControl(this);
-  delete FImpl->Widget;
-}
-
-bool TControl::Visible() const { return FImpl->Widget->visible() != 0; }
-void TControl::Visible(bool visible) {
-  if (visible)
-    FImpl->Widget->show();
-  else
-    FImpl->Widget->hide();
-  if (FImpl->Widget->window()) FImpl->Widget->window()->redraw();
-}
-
-void TControl::SetBounds(int left, int top, int width, int height) {
-  FImpl->Widget->resize(left, top, width, height);
-  FImpl->Widget->redraw();
-}
-int TControl::Left() const { return FImpl->Widget->x(); }
-int TControl::Top() const { return FImpl->Widget->y(); }
-int TControl::Width() const { return FImpl->Widget->w(); }
-int TControl::Height() const { return FImpl->Widget->h(); }
-const TFont& TControl::Font() const { return FImpl->Font; }
-void TControl::Font(const TFont& font) {
-  FImpl->Font = font;
-  FImpl->FontChanged();
-  FImpl->Widget->redraw();
-}
-void TControl::Repaint() { FImpl->PaintNow(); }
-
 // ---- TForm
 
 TForm::TForm() : TControl(std::make_unique<FormImpl>(this)) { ui::RegisterForm(this); }
@@ -440,40 +401,6 @@ void TForm::Hide() {
   }
   impl.Window->hide();
   if (fl_display) XFlush(fl_display);
-}
-
-// ---- TButton
-
-namespace {
-
-struct ButtonImpl : TControl::Impl {
-  ButtonImpl(TButton* button, TForm* form, bool ownerDraw) : TControl::Impl(button, form) {
-    Fl_Button* widget = ownerDraw ? ui::NewOwnerDrawButtonWidget() : new Fl_Button(0, 0, 75, 25);
-    widget->callback([](Fl_Widget* w, void*) {
-      TControl* control = ControlOf(w);
-      if (control) ui::Guard([control] { control->Click(); });
-    });
-    Widget = widget;
-    OwnerDraw = ownerDraw;
-  }
-  bool Passive() const override { return false; }
-  bool ShowsFocusElsewhere() const override { return OwnerDraw; }
-  bool OwnerDraw = false;
-  String Text;
-};
-
-}  // namespace
-
-TButton::TButton(TForm* owner) : TButton(owner, false) {}
-TButton::TButton(TForm* owner, bool ownerDraw)
-    : TControl(std::make_unique<ButtonImpl>(this, owner, ownerDraw)) {
-  ui::AttachControl(owner, this);
-}
-TButton::~TButton() = default;
-String TButton::Caption() const { return static_cast<ButtonImpl&>(*FImpl).Text; }
-void TButton::Caption(const String& text) {
-  static_cast<ButtonImpl&>(*FImpl).Text = text;
-  FImpl->Widget->copy_label(text.c_str());
 }
 
 }  // namespace qv

@@ -6,24 +6,24 @@
 #include "platform/core/System.h"
 #include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
-#include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/FramePresenter.h"
 #include "platform/ui/posix/RefreshRate.h"
+#include "platform/ui/private/FormParts.h"
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
 namespace {
 
-struct ViewImpl;
+struct FltkView;
 
 class ViewWidget : public Fl_Widget {
  public:
-  explicit ViewWidget(ViewImpl& view) : Fl_Widget(0, 0, 100, 100), FView(view) {}
+  explicit ViewWidget(FltkView& view) : Fl_Widget(0, 0, 100, 100), FView(view) {}
   void draw() override;
 
  private:
-  ViewImpl& FView;
+  FltkView& FView;
 };
 
 // Today's way of presenting, kept for the benchmarks that measure against
@@ -40,13 +40,12 @@ bool EveryUpdateAFrame() {
 
 using FrameClock = std::chrono::steady_clock;
 
-struct ViewImpl : TControl::Impl {
-  ViewImpl(TImageEnView* view, TForm* form) : TControl::Impl(view, form) {
+struct FltkView : ui::ViewImpl {
+  FltkView(TImageEnView* view, TForm* form) : ui::ViewImpl(view, form) {
     Widget = new ViewWidget(*this);
     Bitmap.Internals().defersCopies = !EveryUpdateAFrame();
   }
-  ~ViewImpl() override { Fl::remove_timeout(FrameDue, this); }
-  bool TakesFocus() const override { return true; }
+  ~FltkView() override { Fl::remove_timeout(FrameDue, this); }
 
   // The bitmap changed: it goes on the screen now, or at the unlock while
   // the form is locked. A pan step (the bitmap standing for a window of a
@@ -82,7 +81,7 @@ struct ViewImpl : TControl::Impl {
   }
 
   static void FrameDue(void* self) {
-    auto& view = *static_cast<ViewImpl*>(self);
+    auto& view = *static_cast<FltkView*>(self);
     view.FFrameDue = false;
     ui::Guard([&] { view.PaintNow(); });
   }
@@ -111,7 +110,9 @@ struct ViewImpl : TControl::Impl {
     FNextFrame = std::max(FNextFrame + FFramePeriod, now + FFramePeriod * 9 / 10);
   }
 
-  TIEBitmap Bitmap;
+  bool UsesSharedMemory() const override { return Presenter.UsesSharedMemory(); }
+  bool UsesServerPicture() const override { return Presenter.UsesServerPicture(); }
+
   ui::FramePresenter Presenter;
   // Pacing: the picture whose window the screen shows (its content id; 0 =
   // another kind of frame), when the next frame may go, and whether a
@@ -128,25 +129,10 @@ void ViewWidget::draw() {
   ui::Guard([this] { FView.Present(); });
 }
 
-ViewImpl& ViewOf(std::unique_ptr<TControl::Impl>& impl) { return static_cast<ViewImpl&>(*impl); }
-
 }  // namespace
 
-TImageEnView::TImageEnView(TForm* owner) : TControl(std::make_unique<ViewImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TImageEnView::~TImageEnView() = default;
-
-TIEBitmap& TImageEnView::IEBitmap() { return ViewOf(FImpl).Bitmap; }
-
-void TImageEnView::Update() { FImpl->PaintNow(); }
-
-bool TImageEnView::UsesSharedMemory() const {
-  return static_cast<const ViewImpl&>(*FImpl).Presenter.UsesSharedMemory();
-}
-
-bool TImageEnView::UsesServerPicture() const {
-  return static_cast<const ViewImpl&>(*FImpl).Presenter.UsesServerPicture();
+std::unique_ptr<ui::ViewImpl> ui::NewView(TImageEnView* owner, TForm* form) {
+  return std::make_unique<FltkView>(owner, form);
 }
 
 }  // namespace qv

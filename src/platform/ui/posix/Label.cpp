@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
+#include "platform/ui/private/FormParts.h"
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
@@ -100,8 +100,8 @@ class LabelWidget : public Fl_Widget {
   TLabel& FLabel;
 };
 
-struct LabelImpl : TControl::Impl {
-  LabelImpl(TLabel* label, TForm* form) : TControl::Impl(label, form) {
+struct FltkLabel : ui::LabelImpl {
+  FltkLabel(TLabel* label, TForm* form) : ui::LabelImpl(label, form) {
     Widget = new LabelWidget(*label);
   }
   void PaintNow() override {
@@ -119,21 +119,12 @@ struct LabelImpl : TControl::Impl {
     static_cast<LabelWidget*>(Widget)->draw();
     XFlush(fl_display);
   }
-  String Text;
 };
 
 }  // namespace
 
-TLabel::TLabel(TForm* owner) : TControl(std::make_unique<LabelImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
+std::unique_ptr<ui::LabelImpl> ui::NewLabel(TLabel* owner, TForm* form) {
+  return std::make_unique<FltkLabel>(owner, form);
 }
-TLabel::~TLabel() = default;
-
-String TLabel::Caption() const { return static_cast<LabelImpl&>(*FImpl).Text; }
-void TLabel::Caption(const String& text) {
-  static_cast<LabelImpl&>(*FImpl).Text = text;
-  FImpl->Widget->redraw();
-}
-void TLabel::Repaint() { FImpl->PaintNow(); }
 
 }  // namespace qv

@@ -6,10 +6,10 @@
 
 #include "platform/ui/StdCtrls.h"
 // After the form library's headers: Xlib's macros stay out of them.
-#include "platform/ui/FormParts.h"
 #include "platform/ui/posix/FltkCanvas.h"
-#include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/posix/ListKeys.h"
+#include "platform/ui/private/FormParts.h"
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
@@ -21,16 +21,19 @@ int ScrollWidth() { return ScaledToScreen(16); }
 
 class ListWidget;
 
-struct ListImpl : TControl::Impl {
+struct ListImpl : ui::ListBoxImpl {
   ListImpl(TCustomListBox* owner, TForm* form);
   bool Passive() const override { return false; }
+  int Chosen() const override { return ItemIndex; }
+  void Choose(int index) override;
+  void EntriesChanged() override;
+  void ItemHeightChanged() override;
+  int TopIndex() const override { return FirstShown; }
+  void TopIndex(int index) override;
+  int EntriesWidth() const override;
   ListWidget* List;
-  std::vector<String> Items;
   int ItemIndex = -1;
-  int TopIndex = 0;
-  int ItemHeight = 16;
-  TListBoxStyle Style = TListBoxStyle::lbStandard;
-  TCanvas Canvas;
+  int FirstShown = 0;  // the entry at the top
 };
 
 class ListWidget : public Fl_Group {
@@ -42,7 +45,7 @@ class ListWidget : public Fl_Group {
     FScroll->callback(
         [](Fl_Widget* w, void* self) {
           auto* list = static_cast<ListWidget*>(self);
-          list->FImpl.TopIndex = static_cast<Fl_Scrollbar*>(w)->value();
+          list->FImpl.FirstShown = static_cast<Fl_Scrollbar*>(w)->value();
           list->redraw();
         },
         this);
@@ -61,40 +64,38 @@ class ListWidget : public Fl_Group {
     int count = static_cast<int>(FImpl.Items.size());
     FImpl.ItemIndex = std::min(FImpl.ItemIndex, count - 1);
     int maxTop = std::max(0, count - Rows());
-    FImpl.TopIndex = std::clamp(FImpl.TopIndex, 0, maxTop);
+    FImpl.FirstShown = std::clamp(FImpl.FirstShown, 0, maxTop);
     if (count > Rows())
       FScroll->show();
     else
       FScroll->hide();
     FScroll->resize(x() + w() - kBorder - ScrollWidth(), y() + kBorder, ScrollWidth(),
                     ClientHeight());
-    FScroll->value(FImpl.TopIndex, Rows(), 0, std::max(count, Rows()));
+    FScroll->value(FImpl.FirstShown, Rows(), 0, std::max(count, Rows()));
     FScroll->linesize(1);
     redraw();
   }
 
   void ScrollIntoView(int index) {
     if (index < 0) return;
-    if (index < FImpl.TopIndex) FImpl.TopIndex = index;
-    if (index >= FImpl.TopIndex + Rows()) FImpl.TopIndex = index - Rows() + 1;
+    if (index < FImpl.FirstShown) FImpl.FirstShown = index;
+    if (index >= FImpl.FirstShown + Rows()) FImpl.FirstShown = index - Rows() + 1;
     Update();
   }
 
   void draw() override {
-    if (w() <= 0 || h() <= 0) return;
-    Fl_Offscreen offscreen = fl_create_offscreen(w(), h());
-    fl_begin_offscreen(offscreen);
-    TCanvas frame;
-    frame.SetTarget(ui::SurfaceTarget(0, 0, w(), h()));
-    TRect outer{0, 0, w(), h()};
-    frame.DrawButtonFrame(outer, true);
+    ui::ComposeSunkenField(*this, [this](TCanvas& frame, const TRect&) { DrawEntries(frame); });
+    if (w() > 0 && h() > 0 && FScroll->visible()) draw_child(*FScroll);
+  }
+
+  void DrawEntries(TCanvas& frame) {
     bool enabled = active_r();
     frame.BrushColor = FOwner.Color;
     frame.FillRect({kBorder, kBorder, kBorder + ClientWidth(), kBorder + ClientHeight()});
     FImpl.Canvas.SetTarget(ui::SurfaceTarget(kBorder, kBorder, ClientWidth(), ClientHeight()));
     bool focused = Fl::focus() == this;
     int count = static_cast<int>(FImpl.Items.size());
-    for (int i = FImpl.TopIndex; i < count && i <= FImpl.TopIndex + Rows(); ++i) {
+    for (int i = FImpl.FirstShown; i < count && i <= FImpl.FirstShown + Rows(); ++i) {
       TRect rect = FOwner.ItemRect(i);
       TOwnerDrawState state = 0;
       if (i == FImpl.ItemIndex) state |= odSelected;
@@ -103,29 +104,14 @@ class ListWidget : public Fl_Group {
       DrawItem(i, rect, state);
     }
     FImpl.Canvas.SetTarget(nullptr);
-    fl_end_offscreen();
-    fl_copy_offscreen(x(), y(), w(), h(), offscreen, 0, 0);
-    fl_delete_offscreen(offscreen);
-    if (FScroll->visible()) draw_child(*FScroll);
   }
 
   void DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
-    TCanvas& canvas = FImpl.Canvas;
-    const TFont& font = FImpl.Font;
-    canvas.Font = TCanvasFont{font.Name, font.Height, clWindowText, font.Bold, false};
-    bool selected = state & odSelected;
-    canvas.BrushColor = selected ? clHighlight : FOwner.Color;
-    canvas.Font.Color = selected ? clHighlightText : clWindowText;
-    if (FImpl.Style == TListBoxStyle::lbOwnerDrawFixed && FOwner.OnDrawItem) {
-      ui::Guard([&] { FOwner.OnDrawItem(&FOwner, index, rect, state); });
-    } else {
-      if (state & odDisabled) canvas.Font.Color = clGrayText;
-      canvas.FillRect(rect);
-      const String& text = FImpl.Items[static_cast<size_t>(index)];
-      canvas.TextOut(rect.Left + 2,
-                     rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(text)) / 2, text);
-    }
-    if (state & odFocused) ui::Guard([&] { canvas.DrawFocusRect(rect); });
+    std::function<void(const TRect&)> ownerDraw;
+    if (FImpl.Style == TListBoxStyle::lbOwnerDrawFixed && FOwner.OnDrawItem)
+      ownerDraw = [&](const TRect& area) { FOwner.OnDrawItem(&FOwner, index, area, state); };
+    ui::DrawEntry(FImpl.Canvas, rect, FImpl.Font, FOwner.Color, state,
+                  FImpl.Items[static_cast<size_t>(index)], ownerDraw);
   }
 
   int handle(int event) override {
@@ -133,7 +119,8 @@ class ListWidget : public Fl_Group {
       case FL_PUSH: {
         if (FScroll->visible() && Fl::event_inside(FScroll)) return Fl_Group::handle(event);
         if (Fl::visible_focus()) take_focus();
-        int row = (Fl::event_y() - y() - kBorder) / std::max(1, FImpl.ItemHeight) + FImpl.TopIndex;
+        int row =
+            (Fl::event_y() - y() - kBorder) / std::max(1, FImpl.ItemHeight) + FImpl.FirstShown;
         if (row >= 0 && row < static_cast<int>(FImpl.Items.size())) {
           Select(row);
           if (Fl::event_clicks() > 0 && FOwner.OnDblClick) {
@@ -144,7 +131,7 @@ class ListWidget : public Fl_Group {
         return 1;
       }
       case FL_MOUSEWHEEL:
-        FImpl.TopIndex += Fl::event_dy() * 3;
+        FImpl.FirstShown += Fl::event_dy() * 3;
         Update();
         return 1;
       case FL_FOCUS:
@@ -181,52 +168,28 @@ class ListWidget : public Fl_Group {
   Fl_Scrollbar* FScroll;
 };
 
-ListImpl::ListImpl(TCustomListBox* owner, TForm* form) : TControl::Impl(owner, form) {
+ListImpl::ListImpl(TCustomListBox* owner, TForm* form) : ui::ListBoxImpl(owner, form) {
   List = new ListWidget(*owner, *this);
   Widget = List;
   Font = TFont{"MS Sans Serif", 11, false, clBlack};
 }
 
-ListImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<ListImpl&>(*impl);
+void ListImpl::Choose(int index) {
+  ItemIndex = index;
+  List->ScrollIntoView(ItemIndex);
 }
+void ListImpl::EntriesChanged() { List->Update(); }
+void ListImpl::ItemHeightChanged() { List->Update(); }
+void ListImpl::TopIndex(int index) {
+  FirstShown = index;
+  List->Update();
+}
+int ListImpl::EntriesWidth() const { return List->ClientWidth(); }
 
 }  // namespace
 
-TCustomListBox::TCustomListBox(TForm* owner) : TControl(std::make_unique<ListImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TCustomListBox::~TCustomListBox() = default;
-
-TListBoxStyle TCustomListBox::Style() const { return ImplOf(FImpl).Style; }
-void TCustomListBox::Style(TListBoxStyle style) {
-  ImplOf(FImpl).Style = style;
-  FImpl->Widget->redraw();
-}
-int TCustomListBox::ItemHeight() const { return ImplOf(FImpl).ItemHeight; }
-void TCustomListBox::ItemHeight(int height) {
-  ImplOf(FImpl).ItemHeight = std::max(1, height);
-  ImplOf(FImpl).List->Update();
-}
-std::vector<String>& TCustomListBox::Items() { return ImplOf(FImpl).Items; }
-void TCustomListBox::ItemsChanged() { ImplOf(FImpl).List->Update(); }
-int TCustomListBox::ItemIndex() const { return ImplOf(FImpl).ItemIndex; }
-void TCustomListBox::ItemIndex(int index) {
-  ListImpl& impl = ImplOf(FImpl);
-  impl.ItemIndex = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
-  impl.List->ScrollIntoView(impl.ItemIndex);
-}
-int TCustomListBox::TopIndex() const { return ImplOf(FImpl).TopIndex; }
-void TCustomListBox::TopIndex(int index) {
-  ImplOf(FImpl).TopIndex = index;
-  ImplOf(FImpl).List->Update();
-}
-TCanvas& TCustomListBox::Canvas() { return ImplOf(FImpl).Canvas; }
-
-TRect TCustomListBox::ItemRect(int index) const {
-  const ListImpl& impl = ImplOf(FImpl);
-  int top = (index - impl.TopIndex) * impl.ItemHeight;
-  return {0, top, impl.List->ClientWidth(), top + impl.ItemHeight};
+std::unique_ptr<ui::ListBoxImpl> ui::NewListBox(TCustomListBox* owner, TForm* form) {
+  return std::make_unique<ListImpl>(owner, form);
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "platform/ui/MessageDialog.h"
+#include "platform/ui/private/MessageDialog.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -8,8 +8,8 @@
 #include <X11/extensions/shape.h>
 
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 

@@ -1,4 +1,3 @@
-#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
@@ -9,8 +8,9 @@
 // After the form library's headers: Xlib's macros stay out of them.
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
-#include "platform/ui/PagePlacement.h"
+#include "platform/ui/private/FormParts.h"
+#include "platform/ui/private/ItemControls.h"
+#include "platform/ui/private/PagePlacement.h"
 
 namespace qv {
 
@@ -19,23 +19,6 @@ namespace {
 // The tabs' height, a system metric: more pixels on a desktop of more dots
 // per inch.
 int TabHeight() { return ScaledToScreen(20); }
-
-// ---- check box
-
-struct CheckImpl : TControl::Impl {
-  CheckImpl(TCheckBox* owner, TForm* form) : TControl::Impl(owner, form) {
-    auto* button = new Fl_Check_Button(0, 0, 97, 17);
-    button->callback([](Fl_Widget* w, void*) {
-      auto* control = static_cast<TControl*>(w->user_data());
-      if (control) ui::Guard([control] { control->Click(); });
-    });
-    button->down_box(FL_DOWN_BOX);
-    Widget = button;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
-  }
-  bool Passive() const override { return false; }
-  String Text;
-};
 
 // ---- memo
 
@@ -68,14 +51,24 @@ class MemoWidget : public Fl_Text_Display {
   TMemo& FMemo;
 };
 
-struct MemoImpl : TControl::Impl {
-  MemoImpl(TMemo* owner, TForm* form) : TControl::Impl(owner, form) {
+struct FltkMemo : ui::MemoImpl {
+  FltkMemo(TMemo* owner, TForm* form) : ui::MemoImpl(owner, form) {
     Widget = new MemoWidget(*owner);
     Font = TFont{"Arial", 13, false, clBlack};
     static_cast<MemoWidget*>(Widget)->ApplyFont(Font);
   }
   bool Passive() const override { return false; }
   void FontChanged() override { static_cast<MemoWidget*>(Widget)->ApplyFont(Font); }
+  const char* LineBreak() const override { return "\n"; }
+  void SetText(const String& text) override {
+    static_cast<MemoWidget*>(Widget)->FBuffer.text(text.c_str());
+  }
+  String Text() const override {
+    char* text = static_cast<MemoWidget*>(Widget)->FBuffer.text();
+    String result = text ? text : "";
+    free(text);
+    return result;
+  }
 };
 
 // ---- page control: draws the tabs and the page's raised frame.
@@ -93,14 +86,14 @@ class PageWidget : public Fl_Widget {
   PageImpl& FImpl;
 };
 
-struct PageImpl : TControl::Impl {
-  PageImpl(TPageControl* owner, TForm* form) : TControl::Impl(owner, form) {
+struct PageImpl : ui::PageControlImpl {
+  PageImpl(TPageControl* owner, TForm* form) : ui::PageControlImpl(owner, form) {
     Widget = new PageWidget(*owner, *this);
     Font = TFont{"MS Sans Serif", 11, false, clBlack};
   }
   bool Passive() const override { return false; }
-  std::vector<std::unique_ptr<TTabSheet>> Pages;
-  int Active = -1;
+  void PageAdding(const TTabSheet&) override { Widget->redraw(); }
+  void ActiveChanged() override { Widget->redraw(); }
 };
 
 void PageWidget::draw() {
@@ -121,7 +114,7 @@ void PageWidget::draw() {
   canvas.FillRect({frame.Right - 2, frame.Top + 1, frame.Right - 1, frame.Bottom - 1});
   const TFont& font = FImpl.Font;
   canvas.Font = TCanvasFont{font.Name, font.Height, clBtnText, font.Bold, false};
-  for (int i = 0; i < static_cast<int>(FImpl.Pages.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(FImpl.Sheets.size()); ++i) {
     bool active = i == FImpl.Active;
     int left = i * FOwner.TabWidth + (active ? 0 : 2),
         right = (i + 1) * FOwner.TabWidth + (active ? 2 : 0);
@@ -135,7 +128,7 @@ void PageWidget::draw() {
     canvas.FillRect({right - 1, top + 1, right, TabHeight() - 2});
     canvas.BrushColor = clBtnShadow;
     canvas.FillRect({right - 2, top + 1, right - 1, TabHeight() - 2});
-    const String& caption = FImpl.Pages[static_cast<size_t>(i)]->Caption;
+    const String& caption = FImpl.Sheets[static_cast<size_t>(i)]->Caption;
     int tw = canvas.TextWidth(caption), th = canvas.TextHeight(caption);
     int tx = left + (right - left - tw) / 2, ty = top + (TabHeight() - 2 - top - th) / 2 + 1;
     canvas.TextOutTransparent(tx, ty, caption);
@@ -149,7 +142,7 @@ int PageWidget::handle(int event) {
     case FL_PUSH: {
       if (Fl::event_y() - y() >= TabHeight()) return 0;
       int index = (Fl::event_x() - x()) / std::max(1, FOwner.TabWidth);
-      if (index >= 0 && index < static_cast<int>(FImpl.Pages.size())) {
+      if (index >= 0 && index < static_cast<int>(FImpl.Sheets.size())) {
         if (Fl::visible_focus()) take_focus();
         FOwner.ActivePageIndex(index);
       }
@@ -160,7 +153,7 @@ int PageWidget::handle(int event) {
       redraw();
       return 1;
     case FL_KEYBOARD: {
-      int count = static_cast<int>(FImpl.Pages.size());
+      int count = static_cast<int>(FImpl.Sheets.size());
       if (count == 0) return 0;
       if (Fl::event_key() == FL_Left)
         FOwner.ActivePageIndex((FImpl.Active + count - 1) % count);
@@ -175,88 +168,19 @@ int PageWidget::handle(int event) {
   }
 }
 
-PageImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<PageImpl&>(*impl);
-}
-
 }  // namespace
 
-// ---- TCheckBox
-
-TCheckBox::TCheckBox(TForm* owner) : TControl(std::make_unique<CheckImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
+std::unique_ptr<ui::PageControlImpl> ui::NewPageControl(TPageControl* owner, TForm* form) {
+  return std::make_unique<PageImpl>(owner, form);
 }
-TCheckBox::~TCheckBox() = default;
-bool TCheckBox::Checked() const {
-  return static_cast<Fl_Check_Button*>(FImpl->Widget)->value() != 0;
-}
-void TCheckBox::Checked(bool checked) {
-  if (checked == Checked()) return;
-  static_cast<Fl_Check_Button*>(FImpl->Widget)->value(checked ? 1 : 0);
-  Click();
-}
-String TCheckBox::Caption() const { return static_cast<CheckImpl&>(*FImpl).Text; }
-void TCheckBox::Caption(const String& text) {
-  static_cast<CheckImpl&>(*FImpl).Text = text;
-  FImpl->Widget->copy_label(text.c_str());
-  FImpl->Widget->labelfont(ui::FontIndex(FImpl->Font));
-  FImpl->Widget->labelsize(FImpl->Font.Height);
-}
-
-// ---- TMemo
-
-TMemo::TMemo(TForm* owner) : TControl(std::make_unique<MemoImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TMemo::~TMemo() = default;
-void TMemo::Lines(const std::vector<String>& lines) {
-  String text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  static_cast<MemoWidget*>(FImpl->Widget)->FBuffer.text(text.c_str());
-}
-String TMemo::Text() const {
-  char* text = static_cast<MemoWidget*>(FImpl->Widget)->FBuffer.text();
-  String result = text ? text : "";
-  free(text);
-  return result;
+std::unique_ptr<ui::MemoImpl> ui::NewMemo(TMemo* owner, TForm* form) {
+  return std::make_unique<FltkMemo>(owner, form);
 }
 
 // ---- TPageControl
 
-TPageControl::TPageControl(TForm* owner) : TControl(std::make_unique<PageImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TPageControl::~TPageControl() = default;
-
-TTabSheet& TPageControl::AddPage(const String& caption) {
-  auto page = std::make_unique<TTabSheet>();
-  page->Caption = caption;
-  page->FOwner = this;
-  ImplOf(FImpl).Pages.push_back(std::move(page));
-  if (ImplOf(FImpl).Active < 0) ImplOf(FImpl).Active = 0;
-  FImpl->Widget->redraw();
-  return *ImplOf(FImpl).Pages.back();
-}
-int TPageControl::PageCount() const { return static_cast<int>(ImplOf(FImpl).Pages.size()); }
-TTabSheet& TPageControl::Page(int index) {
-  return *ImplOf(FImpl).Pages.at(static_cast<size_t>(index));
-}
-int TPageControl::ActivePageIndex() const { return ImplOf(FImpl).Active; }
-void TPageControl::ActivePageIndex(int index) {
-  PageImpl& impl = ImplOf(FImpl);
-  if (index < 0 || index >= PageCount()) return;
-  impl.Active = index;
-  for (int i = 0; i < PageCount(); ++i) impl.Pages[static_cast<size_t>(i)]->Show(i == index);
-  FImpl->Widget->redraw();
-}
 TRect TPageControl::PageRect() const {
   return {Left() + 4, Top() + TabHeight() + 2, Left() + Width() - 4, Top() + Height() - 4};
-}
-void TPageControl::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
-  for (auto& page : ImplOf(FImpl).Pages)
-    for (auto& placed : page->FControls)
-      page->Place(*placed.Control, placed.Left, placed.Top, placed.Width, placed.Height);
 }
 
 namespace ui {

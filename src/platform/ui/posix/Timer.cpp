@@ -1,3 +1,4 @@
+// The timer on Linux: a timer descriptor per timer, watched by FLTK's loop.
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -5,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
 
@@ -27,6 +28,17 @@ void SetClock(int fd, std::uint32_t milliseconds) {
 
 }  // namespace
 
+// The loop found the clock's descriptor readable: the period is over.
+struct ui::TimerClock {
+  static void Fire(int, void* self) {
+    auto* timer = static_cast<TTimer*>(self);
+    std::uint64_t expirations = 0;
+    if (read(timer->FClock, &expirations, sizeof expirations) <= 0) return;
+    timer->FArmed = false;
+    timer->Tick();
+  }
+};
+
 TTimer::TTimer(TForm* owner) : FOwner(owner) {
   // The kernel may end a thread's timed waits up to 50 us late by default
   // (the timer slack), 5 % of the show's 1 ms period at the fastest speed:
@@ -35,7 +47,7 @@ TTimer::TTimer(TForm* owner) : FOwner(owner) {
   (void)exactWaits;
   FClock = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (FClock < 0) throw Exception("Cannot create a timer");
-  Fl::add_fd(FClock, FL_READ, Fire, this);
+  Fl::add_fd(FClock, FL_READ, ui::TimerClock::Fire, this);
   ui::AttachComponent(owner, this);
 }
 
@@ -57,14 +69,6 @@ void TTimer::ArmQuietly() {
 void TTimer::Disarm() {
   SetClock(FClock, 0);
   FArmed = false;
-}
-
-void TTimer::Fire(int, void* self) {
-  auto* timer = static_cast<TTimer*>(self);
-  std::uint64_t expirations = 0;
-  if (read(timer->FClock, &expirations, sizeof expirations) <= 0) return;
-  timer->FArmed = false;
-  timer->Tick();
 }
 
 }  // namespace qv

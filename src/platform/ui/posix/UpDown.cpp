@@ -5,7 +5,7 @@
 // After the form library's headers: Xlib's macros stay out of them.
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
-#include "platform/ui/FormParts.h"
+#include "platform/ui/private/FormParts.h"
 
 namespace qv {
 

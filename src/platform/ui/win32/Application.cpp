@@ -1,6 +1,7 @@
-// The application object and the message loop on Win32, the window
+// The application on Win32: the message loop and the application's hidden
+// window (the rest of TApplication is ui/Application.cpp), the window
 // classes and procedure every window of the program shares, and the
-// program-wide state of the forms (cursor, update lock, fonts).
+// program-wide state of the forms (cursor, fonts).
 #include "platform/ui/win32/Win32Internals.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 #include <tuple>
 
 namespace qv {
-
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
 
 namespace ui {
 
@@ -24,8 +22,6 @@ constexpr const char* kImplProperty = "QvControlImpl";
 constexpr UINT kWakeMessage = WM_APP + 0x51;
 
 int gCursorCount = 0;
-::HWND gLockedWindow = nullptr;
-std::vector<TControl*> gDeferred;
 
 // Controls by their child-window id: WM_MEASUREITEM names the control by
 // id alone, and arrives while its window is being created.
@@ -252,25 +248,6 @@ HFONT FontHandle(const TCanvasFont& font) {
 ::HWND gApplicationWindow = nullptr;
 ::HWND ApplicationWindow() { return gApplicationWindow; }
 
-::HWND LockedWindow() { return gLockedWindow; }
-
-void DeferPaint(TControl& control) {
-  if (std::find(gDeferred.begin(), gDeferred.end(), &control) == gDeferred.end())
-    gDeferred.push_back(&control);
-}
-
-void ForgetDeferred(TControl& control) {
-  gDeferred.erase(std::remove(gDeferred.begin(), gDeferred.end(), &control), gDeferred.end());
-}
-
-namespace {
-void PresentDeferred() {
-  auto pending = std::move(gDeferred);
-  gDeferred.clear();
-  for (TControl* control : pending) Guard([control] { control->Internals().PaintNow(); });
-}
-}  // namespace
-
 int& CursorCount() { return gCursorCount; }
 
 void ApplyCursor() {
@@ -333,97 +310,58 @@ bool PressDialogKey(TForm* form, std::uint16_t key) {
 
 }  // namespace ui
 
-// ---- TApplication
+// ---- the system's half of TApplication
 
-struct TApplication::Impl {
-  std::vector<std::unique_ptr<TForm>> Forms;  // in creation order; [0] = main form
-  bool QuitPosted = false;
-  bool Terminated = false;
-  ::HWND Handle = nullptr;
-};
+namespace ui {
 
-TApplication::TApplication() : FImpl(std::make_unique<Impl>()) {
-  Application = this;
-  Screen = new TScreen;
+void StartToolkit() {
   // The system's message box (MessageBoxA) is the platform core's default;
   // nothing to install here.
 }
 
-TApplication::~TApplication() {
-  // Forms run their OnDestroy while whole; the main form goes last.
-  for (auto it = FImpl->Forms.rbegin(); it != FImpl->Forms.rend(); ++it) {
-    TForm* form = it->get();
-    if (form->OnDestroy) ui::Guard([form] { form->OnDestroy(form); });
-    it->reset();
-  }
-  FImpl->Forms.clear();
-  if (FImpl->Handle) DestroyWindow(FImpl->Handle);
-  ui::gApplicationWindow = nullptr;
-  delete Screen;
-  Screen = nullptr;
-  if (Application == this) Application = nullptr;
+void EndToolkit(HWND applicationWindow) {
+  if (applicationWindow) DestroyWindow(Native(applicationWindow));
+  gApplicationWindow = nullptr;
 }
 
-void TApplication::Initialize() {}
-
-HWND TApplication::Handle() {
-  if (!FImpl->Handle) {
-    ui::RegisterClasses();
-    // Never shown: it owns the forms (which then get no task-bar entry of
-    // their own while it is a tool window).
-    FImpl->Handle = CreateWindowExA(0, ui::kFormClass, Title.c_str(), WS_POPUP, 0, 0, 0, 0,
-                                    nullptr, nullptr, ui::ModuleInstance(), nullptr);
-    ui::gApplicationWindow = FImpl->Handle;
-  }
-  return ui::HandleOf(FImpl->Handle);
+HWND CreateApplicationWindow(const String& title) {
+  RegisterClasses();
+  // Never shown: it owns the forms (which then get no task-bar entry of
+  // their own while it is a tool window).
+  gApplicationWindow = CreateWindowExA(0, kFormClass, title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                                       nullptr, ModuleInstance(), nullptr);
+  return HandleOf(gApplicationWindow);
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-  TForm* created = form.get();
-  FImpl->Forms.push_back(std::move(form));
-  if (created->OnCreate) ui::Guard([created] { created->OnCreate(created); });
-}
+void WakeLoop() { PostThreadMessageA(GetCurrentThreadId(), kWakeMessage, 0, 0); }
+// The wake message is read as any other.
+void StopWaking() {}
 
-TForm* TApplication::MainForm() const {
-  return FImpl->Forms.empty() ? nullptr : FImpl->Forms.front().get();
-}
-
-void TApplication::Terminate() {
-  if (!FImpl->QuitPosted) PostThreadMessageA(GetCurrentThreadId(), ui::kWakeMessage, 0, 0);
-  FImpl->QuitPosted = true;
-}
-
-bool TApplication::Terminated() const { return FImpl->Terminated; }
-
-void TApplication::Run() {
-  if (FImpl->QuitPosted) {
-    // A quit request from start-up: the loop reads it first, so no form
-    // is ever shown.
-    FImpl->Terminated = true;
-    return;
-  }
-  if (MainForm() && ShowMainForm) MainForm()->Show();
+void RunLoop(const bool& quitPosted) {
   MSG message;
-  while (!FImpl->QuitPosted) {
+  while (!quitPosted) {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got <= 0) break;  // WM_QUIT (or an error): the loop ends
-    ui::Pump(message);
+    Pump(message);
   }
-  FImpl->QuitPosted = true;
-  FImpl->Terminated = true;
 }
 
-void TApplication::ProcessMessages() {
+bool PumpPending() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      FImpl->QuitPosted = true;
-      break;
-    }
-    ui::Pump(message);
+    if (message.message == WM_QUIT) return false;
+    Pump(message);
   }
-  if (FImpl->QuitPosted) FImpl->Terminated = true;
+  return true;
 }
+
+void LockSystemWindow(HWND window) {
+  // The view's frames wait for the unlock in the program as well: Wine only
+  // records the system's lock.
+  ::LockWindowUpdate(window ? Native(window) : nullptr);
+}
+
+}  // namespace ui
 
 // ---- window styles, desktop, cursor
 
@@ -453,23 +391,6 @@ int TScreen::PixelsPerInch() const {
 void TScreen::Cursor(TCursor cursor) {
   FCursor = cursor;
   ui::ApplyCursor();
-}
-
-bool LockWindowUpdate(HWND window) {
-  if (window == 0) {
-    // The system's lock first: while it holds, what is drawn in the window
-    // does not reach the screen.
-    ::LockWindowUpdate(nullptr);
-    ui::gLockedWindow = nullptr;
-    ui::PresentDeferred();
-    return true;
-  }
-  if (ui::gLockedWindow && ui::gLockedWindow != ui::Native(window)) return false;
-  ui::gLockedWindow = ui::Native(window);
-  // The view's frames wait for the unlock here as well: Wine only records
-  // the system's lock.
-  ::LockWindowUpdate(ui::gLockedWindow);
-  return true;
 }
 
 int ShowCursor(bool show) {

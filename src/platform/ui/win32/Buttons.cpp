@@ -1,6 +1,8 @@
 // Push buttons (plain and owner-drawn), the check box and the beep, on the
 // system's BUTTON class.
 #include "platform/ui/win32/DialogControls.h"
+// After the system's headers, which the one above brings.
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
@@ -14,13 +16,12 @@ struct OwnerDrawButtonAccess {
 
 namespace {
 
-TOwnerDrawState ItemState(UINT itemState) {
-  TOwnerDrawState state = 0;
-  if (itemState & ODS_SELECTED) state |= odSelected;
-  if (itemState & ODS_FOCUS) state |= odFocused;
-  if (itemState & ODS_DISABLED) state |= odDisabled;
-  if (itemState & ODS_COMBOBOXEDIT) state |= odComboBoxEdit;
-  return state;
+// The button's window was clicked (BN_CLICKED): the control's click runs.
+bool Clicked(TControl* control, UINT message, WPARAM wParam, LRESULT& result) {
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return false;
+  ui::Guard([control] { control->Click(); });
+  result = 0;
+  return true;
 }
 
 BOOL CALLBACK RedrawIfOwnerDrawButton(::HWND child, LPARAM) {
@@ -35,9 +36,9 @@ void RedrawOwnerDrawButtons(TForm* form) {
   if (parent) EnumChildWindows(parent, RedrawIfOwnerDrawButton, 0);
 }
 
-struct ButtonImpl : TControl::Impl {
+struct ButtonImpl : ui::CaptionImpl {
   ButtonImpl(TButton* owner, TForm* form, bool ownerDraw)
-      : TControl::Impl(owner, form), OwnerDraw(ownerDraw) {
+      : ui::CaptionImpl(owner, form), OwnerDraw(ownerDraw) {
     Width = 75;
     Height = 25;
     Font = TFont{"MS Sans Serif", 11, false, clBlack};
@@ -55,12 +56,7 @@ struct ButtonImpl : TControl::Impl {
   }
 
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-      TControl* control = Owner;
-      ui::Guard([control] { control->Click(); });
-      result = 0;
-      return true;
-    }
+    if (Clicked(Owner, message, wParam, result)) return true;
     if (message == WM_DRAWITEM && OwnerDraw) {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       auto* button = static_cast<TOwnerDrawButton*>(Owner);
@@ -68,7 +64,7 @@ struct ButtonImpl : TControl::Impl {
       ui::OffscreenPaint paint(item->hDC, item->rcItem);
       TCanvas canvas;
       canvas.SetTarget(paint.Target());
-      TOwnerDrawState state = ItemState(item->itemState);
+      TOwnerDrawState state = ui::OwnerDrawState(*item);
       ui::Guard([&] { OwnerDrawButtonAccess::Draw(*button, canvas, state); });
       paint.Present();
       result = TRUE;
@@ -77,16 +73,24 @@ struct ButtonImpl : TControl::Impl {
     return TControl::Impl::Notify(message, wParam, lParam, result);
   }
 
+  void CaptionChanged() override {
+    SetWindowTextA(Window, Caption.c_str());
+    InvalidateRect(Window, nullptr, FALSE);
+  }
+
   bool OwnerDraw;
-  String Caption;
 };
 
-ButtonImpl& ButtonOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<ButtonImpl&>(*impl);
+}  // namespace
+
+std::unique_ptr<ui::CaptionImpl> ui::NewButton(TButton* owner, TForm* form, bool ownerDraw) {
+  return std::make_unique<ButtonImpl>(owner, form, ownerDraw);
 }
 
-struct CheckImpl : TControl::Impl {
-  CheckImpl(TCheckBox* owner, TForm* form) : TControl::Impl(owner, form) {
+namespace {
+
+struct CheckImpl : ui::CheckBoxImpl {
+  CheckImpl(TCheckBox* owner, TForm* form) : ui::CheckBoxImpl(owner, form) {
     Width = 97;
     Height = 17;
     Font = TFont{"MS Sans Serif", 11, false, clBlack};
@@ -95,43 +99,23 @@ struct CheckImpl : TControl::Impl {
   bool Passive() const override { return false; }
   bool WantsKey(WPARAM key) const override { return key == VK_SPACE; }
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-      TControl* control = Owner;
-      ui::Guard([control] { control->Click(); });
-      result = 0;
-      return true;
-    }
+    if (Clicked(Owner, message, wParam, result)) return true;
     return TControl::Impl::Notify(message, wParam, lParam, result);
   }
-  String Caption;
+  bool Checked() const override { return SendMessageA(Window, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void Check(bool checked) override {
+    SendMessageA(Window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  void CaptionChanged() override { SetWindowTextA(Window, Caption.c_str()); }
 };
-
-CheckImpl& CheckOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<CheckImpl&>(*impl);
-}
 
 }  // namespace
 
-// ---- TButton
-
-TButton::TButton(TForm* owner) : TButton(owner, false) {}
-TButton::TButton(TForm* owner, bool ownerDraw)
-    : TControl(std::make_unique<ButtonImpl>(this, owner, ownerDraw)) {
-  ui::AttachControl(owner, this);
-}
-TButton::~TButton() = default;
-
-String TButton::Caption() const { return ButtonOf(FImpl).Caption; }
-void TButton::Caption(const String& text) {
-  ButtonOf(FImpl).Caption = text;
-  SetWindowTextA(FImpl->Window, text.c_str());
-  InvalidateRect(FImpl->Window, nullptr, FALSE);
+std::unique_ptr<ui::CheckBoxImpl> ui::NewCheckBox(TCheckBox* owner, TForm* form) {
+  return std::make_unique<CheckImpl>(owner, form);
 }
 
 // ---- TOwnerDrawButton
-
-TOwnerDrawButton::TOwnerDrawButton(TForm* owner) : TButton(owner, true) {}
-TOwnerDrawButton::~TOwnerDrawButton() = default;
 
 bool TOwnerDrawButton::Active() const {
   ::HWND focus = GetFocus();
@@ -140,27 +124,6 @@ bool TOwnerDrawButton::Active() const {
   if (auto* other = ui::ControlOfWindow<TButton>(focus); other && other->ParentForm() == ParentForm())
     return false;
   return Default;
-}
-
-// ---- TCheckBox
-
-TCheckBox::TCheckBox(TForm* owner) : TControl(std::make_unique<CheckImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TCheckBox::~TCheckBox() = default;
-
-bool TCheckBox::Checked() const {
-  return SendMessageA(FImpl->Window, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-void TCheckBox::Checked(bool checked) {
-  if (checked == Checked()) return;
-  SendMessageA(FImpl->Window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  Click();
-}
-String TCheckBox::Caption() const { return CheckOf(FImpl).Caption; }
-void TCheckBox::Caption(const String& text) {
-  CheckOf(FImpl).Caption = text;
-  SetWindowTextA(FImpl->Window, text.c_str());
 }
 
 }  // namespace qv

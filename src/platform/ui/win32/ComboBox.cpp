@@ -3,6 +3,8 @@
 // list are drawn here, through OnDrawItem in csOwnerDrawFixed. The plain
 // csDropDown style shows the entry and takes no typing, as on Linux.
 #include "platform/ui/win32/DialogControls.h"
+// After the system's headers, which the one above brings.
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
@@ -12,8 +14,8 @@ constexpr int kVisibleEntries = 8;
 // The field's 3-D edge, above and below.
 constexpr int kFieldEdges = 6;
 
-struct ComboImpl : TControl::Impl {
-  ComboImpl(TComboBox* owner, TForm* form) : TControl::Impl(owner, form) {
+struct ComboImpl : ui::ComboBoxImpl {
+  ComboImpl(TComboBox* owner, TForm* form) : ui::ComboBoxImpl(owner, form) {
     Width = 145;
     Height = 21;
     Font = TFont{"MS Sans Serif", 11, false, clBlack};
@@ -96,56 +98,23 @@ struct ComboImpl : TControl::Impl {
     SendMessageA(Window, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   }
 
-  std::vector<String> Items;
-  TComboBoxStyle Style = TComboBoxStyle::csDropDownList;
-  TCanvas Canvas;
+  int Chosen() const override {
+    LRESULT index = SendMessageA(Window, CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? -1 : static_cast<int>(index);
+  }
+  void Choose(int index) override {
+    // Entries set through Items() without ItemsChanged are taken over first.
+    if (SendMessageA(Window, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(Items.size())) Sync(-1);
+    SendMessageA(Window, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+  void EntriesChanged() override { Sync(std::min(Chosen(), static_cast<int>(Items.size()) - 1)); }
+  void DropDown() override { SendMessageA(Window, CB_SHOWDROPDOWN, TRUE, 0); }
 };
-
-ComboImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<ComboImpl&>(*impl);
-}
 
 }  // namespace
 
-TComboBox::TComboBox(TForm* owner) : TControl(std::make_unique<ComboImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TComboBox::~TComboBox() = default;
-
-TComboBoxStyle TComboBox::Style() const { return ImplOf(FImpl).Style; }
-void TComboBox::Style(TComboBoxStyle style) {
-  ImplOf(FImpl).Style = style;
-  InvalidateRect(FImpl->Window, nullptr, TRUE);
-}
-std::vector<String>& TComboBox::Items() { return ImplOf(FImpl).Items; }
-void TComboBox::ItemsChanged() {
-  ComboImpl& impl = ImplOf(FImpl);
-  impl.Sync(std::min(ItemIndex(), static_cast<int>(impl.Items.size()) - 1));
-}
-int TComboBox::ItemIndex() const {
-  LRESULT index = SendMessageA(FImpl->Window, CB_GETCURSEL, 0, 0);
-  return index == CB_ERR ? -1 : static_cast<int>(index);
-}
-void TComboBox::ItemIndex(int index) {
-  ComboImpl& impl = ImplOf(FImpl);
-  // Entries set through Items() without ItemsChanged are taken over first.
-  if (SendMessageA(FImpl->Window, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(impl.Items.size()))
-    impl.Sync(-1);
-  int chosen = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
-  SendMessageA(FImpl->Window, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
-}
-String TComboBox::Text() const {
-  const ComboImpl& impl = ImplOf(FImpl);
-  int index = ItemIndex();
-  return index >= 0 && index < static_cast<int>(impl.Items.size())
-             ? impl.Items[static_cast<size_t>(index)]
-             : String();
-}
-TCanvas& TComboBox::Canvas() { return ImplOf(FImpl).Canvas; }
-
-void TComboBox::DropDown() {
-  if (ImplOf(FImpl).Items.empty() || !Enabled()) return;
-  SendMessageA(FImpl->Window, CB_SHOWDROPDOWN, TRUE, 0);
+std::unique_ptr<ui::ComboBoxImpl> ui::NewComboBox(TComboBox* owner, TForm* form) {
+  return std::make_unique<ComboImpl>(owner, form);
 }
 
 }  // namespace qv

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/CanvasTarget.h"
+#include "platform/ui/private/CanvasTarget.h"
 #include "platform/ui/win32/Win32Internals.h"
 
 // The canvas's method, not the system's macro of that name.

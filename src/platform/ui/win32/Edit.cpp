@@ -3,7 +3,7 @@
 // its gates.
 #include "platform/ui/win32/DialogControls.h"
 
-#include "platform/ui/EditAccess.h"
+#include "platform/ui/private/EditAccess.h"
 
 namespace qv {
 

@@ -77,17 +77,8 @@ String TooltipText(TControl::Impl& impl) {
 
 }  // namespace qv::ui
 
-namespace qv {
+namespace qv::ui {
 
-String TControl::Hint() const { return FImpl->Hint; }
-void TControl::Hint(const String& hint) {
-  FImpl->Hint = hint;
-  ui::UpdateTooltip(*FImpl);
-}
-bool TControl::ShowHint() const { return FImpl->ShowHint; }
-void TControl::ShowHint(bool show) {
-  FImpl->ShowHint = show;
-  ui::UpdateTooltip(*FImpl);
-}
+void HintChanged(ControlState& control) { UpdateTooltip(static_cast<TControl::Impl&>(control)); }
 
-}  // namespace qv
+}  // namespace qv::ui

@@ -3,19 +3,19 @@
 #include "platform/ui/win32/FramePresenter.h"
 
 #include "platform/picture/PictureSource.h"
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
 namespace {
 
-struct ViewImpl : TControl::Impl {
-  ViewImpl(TImageEnView* view, TForm* form) : TControl::Impl(view, form) {
+struct Win32View : ui::ViewImpl {
+  Win32View(TImageEnView* view, TForm* form) : ui::ViewImpl(view, form) {
     Width = 100;
     Height = 100;
     Bitmap.Internals().defersCopies = true;
     ui::CreateControlWindow(*this, ui::kControlClass, 0);
   }
-  bool TakesFocus() const override { return true; }
 
   // An exposure or a frame: the whole view.
   void Paint(HDC dc) override {
@@ -24,29 +24,16 @@ struct ViewImpl : TControl::Impl {
   }
   void PaintNow() override { ui::PaintControlNow(*this); }
 
-  TIEBitmap Bitmap;
+  bool UsesSharedMemory() const override { return Presenter.UsesSharedMemory(); }
+  bool UsesServerPicture() const override { return Presenter.UsesServerPicture(); }
+
   ui::FramePresenter Presenter;
 };
 
-ViewImpl& ViewOf(std::unique_ptr<TControl::Impl>& impl) { return static_cast<ViewImpl&>(*impl); }
-
 }  // namespace
 
-TImageEnView::TImageEnView(TForm* owner) : TControl(std::make_unique<ViewImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TImageEnView::~TImageEnView() = default;
-
-TIEBitmap& TImageEnView::IEBitmap() { return ViewOf(FImpl).Bitmap; }
-
-void TImageEnView::Update() { FImpl->PaintNow(); }
-
-bool TImageEnView::UsesSharedMemory() const {
-  return static_cast<const ViewImpl&>(*FImpl).Presenter.UsesSharedMemory();
-}
-
-bool TImageEnView::UsesServerPicture() const {
-  return static_cast<const ViewImpl&>(*FImpl).Presenter.UsesServerPicture();
+std::unique_ptr<ui::ViewImpl> ui::NewView(TImageEnView* owner, TForm* form) {
+  return std::make_unique<Win32View>(owner, form);
 }
 
 }  // namespace qv

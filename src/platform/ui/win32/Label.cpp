@@ -1,5 +1,7 @@
 // The label on Win32: GDI text on the form's colour.
 #include "platform/ui/win32/Win32Internals.h"
+// After the system's headers, which the one above brings.
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
@@ -21,8 +23,8 @@ String WindowsLines(const String& text) {
   return lines;
 }
 
-struct LabelImpl : TControl::Impl {
-  LabelImpl(TLabel* label, TForm* form) : TControl::Impl(label, form) {
+struct Win32Label : ui::LabelImpl {
+  Win32Label(TLabel* label, TForm* form) : ui::LabelImpl(label, form) {
     Width = 100;
     Height = 20;
     ui::CreateControlWindow(*this, ui::kControlClass, 0);
@@ -68,22 +70,16 @@ struct LabelImpl : TControl::Impl {
   }
 
   void PaintNow() override { ui::PaintControlNow(*this); }
-
-  String Text;
+  // Paint covers the whole label: nothing to erase first.
+  void Invalidate() override {
+    if (Window) InvalidateRect(Window, nullptr, FALSE);
+  }
 };
 
 }  // namespace
 
-TLabel::TLabel(TForm* owner) : TControl(std::make_unique<LabelImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
+std::unique_ptr<ui::LabelImpl> ui::NewLabel(TLabel* owner, TForm* form) {
+  return std::make_unique<Win32Label>(owner, form);
 }
-TLabel::~TLabel() = default;
-
-String TLabel::Caption() const { return static_cast<LabelImpl&>(*FImpl).Text; }
-void TLabel::Caption(const String& text) {
-  static_cast<LabelImpl&>(*FImpl).Text = text;
-  if (FImpl->Window) InvalidateRect(FImpl->Window, nullptr, FALSE);
-}
-void TLabel::Repaint() { FImpl->PaintNow(); }
 
 }  // namespace qv

@@ -3,13 +3,15 @@
 // draws through OnDrawItem, on a canvas prepared with the font and the
 // entry's colours, composed off screen per entry.
 #include "platform/ui/win32/DialogControls.h"
+// After the system's headers, which the one above brings.
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv {
 
 namespace {
 
-struct ListImpl : TControl::Impl {
-  ListImpl(TCustomListBox* owner, TForm* form) : TControl::Impl(owner, form) {
+struct ListImpl : ui::ListBoxImpl {
+  ListImpl(TCustomListBox* owner, TForm* form) : ui::ListBoxImpl(owner, form) {
     Width = 121;
     Height = 97;
     Font = TFont{"MS Sans Serif", 11, false, clBlack};
@@ -94,69 +96,46 @@ struct ListImpl : TControl::Impl {
     InvalidateRect(Window, nullptr, TRUE);
   }
 
-  std::vector<String> Items;
-  int SelectedIndex = -1;  // as last set by the program (the system's is the truth)
-  int ItemHeight = 16;
-  TListBoxStyle Style = TListBoxStyle::lbStandard;
-  TCanvas Canvas;
-};
+  int Chosen() const override {
+    LRESULT index = SendMessageA(Window, LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? -1 : static_cast<int>(index);
+  }
+  void Choose(int index) override {
+    // Entries set through Items() without ItemsChanged are taken over first.
+    if (SendMessageA(Window, LB_GETCOUNT, 0, 0) != static_cast<LRESULT>(Items.size())) Sync();
+    SelectedIndex = index;
+    // Selecting also scrolls the entry into view.
+    SendMessageA(Window, LB_SETCURSEL, static_cast<WPARAM>(SelectedIndex), 0);
+  }
+  void EntriesChanged() override {
+    SelectedIndex = Chosen();
+    Sync();
+  }
+  void ItemHeightChanged() override {
+    // The system's row height is a byte.
+    ItemHeight = std::min(ItemHeight, 255);
+    SendMessageA(Window, LB_SETITEMHEIGHT, 0, ItemHeight);
+    InvalidateRect(Window, nullptr, TRUE);
+  }
+  int TopIndex() const override {
+    return static_cast<int>(SendMessageA(Window, LB_GETTOPINDEX, 0, 0));
+  }
+  void TopIndex(int index) override {
+    SendMessageA(Window, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(index, 0)), 0);
+  }
+  int EntriesWidth() const override {
+    RECT client{};
+    GetClientRect(Window, &client);
+    return client.right;
+  }
 
-ListImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<ListImpl&>(*impl);
-}
+  int SelectedIndex = -1;  // as last set by the program (the system's is the truth)
+};
 
 }  // namespace
 
-TCustomListBox::TCustomListBox(TForm* owner) : TControl(std::make_unique<ListImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TCustomListBox::~TCustomListBox() = default;
-
-TListBoxStyle TCustomListBox::Style() const { return ImplOf(FImpl).Style; }
-void TCustomListBox::Style(TListBoxStyle style) {
-  ImplOf(FImpl).Style = style;
-  InvalidateRect(FImpl->Window, nullptr, TRUE);
-}
-int TCustomListBox::ItemHeight() const { return ImplOf(FImpl).ItemHeight; }
-void TCustomListBox::ItemHeight(int height) {
-  ListImpl& impl = ImplOf(FImpl);
-  impl.ItemHeight = std::clamp(height, 1, 255);
-  SendMessageA(FImpl->Window, LB_SETITEMHEIGHT, 0, impl.ItemHeight);
-  InvalidateRect(FImpl->Window, nullptr, TRUE);
-}
-std::vector<String>& TCustomListBox::Items() { return ImplOf(FImpl).Items; }
-void TCustomListBox::ItemsChanged() {
-  ListImpl& impl = ImplOf(FImpl);
-  impl.SelectedIndex = ItemIndex();
-  impl.Sync();
-}
-int TCustomListBox::ItemIndex() const {
-  LRESULT index = SendMessageA(FImpl->Window, LB_GETCURSEL, 0, 0);
-  return index == LB_ERR ? -1 : static_cast<int>(index);
-}
-void TCustomListBox::ItemIndex(int index) {
-  ListImpl& impl = ImplOf(FImpl);
-  // Entries set through Items() without ItemsChanged are taken over first.
-  if (SendMessageA(FImpl->Window, LB_GETCOUNT, 0, 0) != static_cast<LRESULT>(impl.Items.size()))
-    impl.Sync();
-  impl.SelectedIndex = index >= 0 && index < static_cast<int>(impl.Items.size()) ? index : -1;
-  // Selecting also scrolls the entry into view.
-  SendMessageA(FImpl->Window, LB_SETCURSEL, static_cast<WPARAM>(impl.SelectedIndex), 0);
-}
-int TCustomListBox::TopIndex() const {
-  return static_cast<int>(SendMessageA(FImpl->Window, LB_GETTOPINDEX, 0, 0));
-}
-void TCustomListBox::TopIndex(int index) {
-  SendMessageA(FImpl->Window, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(index, 0)), 0);
-}
-TCanvas& TCustomListBox::Canvas() { return ImplOf(FImpl).Canvas; }
-
-TRect TCustomListBox::ItemRect(int index) const {
-  const ListImpl& impl = ImplOf(FImpl);
-  RECT client{};
-  GetClientRect(FImpl->Window, &client);
-  int top = (index - TopIndex()) * impl.ItemHeight;
-  return {0, top, client.right, top + impl.ItemHeight};
+std::unique_ptr<ui::ListBoxImpl> ui::NewListBox(TCustomListBox* owner, TForm* form) {
+  return std::make_unique<ListImpl>(owner, form);
 }
 
 }  // namespace qv

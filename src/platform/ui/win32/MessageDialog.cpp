@@ -4,7 +4,7 @@
 #include "platform/ui/win32/Win32Internals.h"
 // After the system's headers, which the one above brings.
 #include "platform/core/SystemMessageBox.h"
-#include "platform/ui/MessageDialog.h"
+#include "platform/ui/private/MessageDialog.h"
 
 namespace qv::ui {
 

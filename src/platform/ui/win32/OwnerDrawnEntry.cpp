@@ -1,5 +1,9 @@
-// The entries of the owner-drawn list box and drop-down list, painted alike.
+// The entries of the owner-drawn list box and drop-down list on Win32: the
+// system's item state, and each entry composed off screen by the shared
+// rule (ui/OwnerDrawnEntry.cpp).
 #include "platform/ui/win32/DialogControls.h"
+// After the system's headers, which the one above brings.
+#include "platform/ui/private/ItemControls.h"
 
 namespace qv::ui {
 
@@ -17,25 +21,12 @@ void PaintOwnerDrawnEntry(const DRAWITEMSTRUCT& item, TCanvas& canvas, const TFo
                           const std::function<void(const TRect&)>& ownerDraw) {
   OffscreenPaint paint(item.hDC, item.rcItem);
   canvas.SetTarget(paint.Target());
-  const bool selected = state & odSelected;
-  canvas.Font = TCanvasFont{font.Name, font.Height, clWindowText, font.Bold, false};
-  canvas.BrushColor = selected ? clHighlight : background;
-  canvas.Font.Color = selected ? clHighlightText : clWindowText;
   const TRect rect{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-  if (ownerDraw && text) {
-    Guard([&] { ownerDraw(rect); });
-  } else if (ownerDraw) {
-    Guard([&] { canvas.FillRect(rect); });
-  } else {
-    Guard([&] {
-      if (state & odDisabled) canvas.Font.Color = clGrayText;
-      canvas.FillRect(rect);
-      const String shown = text ? *text : String();
-      canvas.TextOut(rect.Left + 2, rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(shown)) / 2,
-                     shown);
-    });
-  }
-  if (state & odFocused) Guard([&] { canvas.DrawFocusRect(rect); });
+  // An owner-drawn control without an entry here (the closed field with
+  // none chosen) shows the entry's background only.
+  std::function<void(const TRect&)> draw = ownerDraw;
+  if (ownerDraw && !text) draw = [&canvas](const TRect& area) { canvas.FillRect(area); };
+  DrawEntry(canvas, rect, font, background, state, text ? *text : String(), draw);
   canvas.SetTarget(nullptr);
   paint.Present();
 }

@@ -7,7 +7,8 @@
 // of its painting, so they show over its page area.
 #include "platform/ui/win32/DialogControls.h"
 // After the system's headers, which the one above brings.
-#include "platform/ui/PagePlacement.h"
+#include "platform/ui/private/ItemControls.h"
+#include "platform/ui/private/PagePlacement.h"
 
 namespace qv {
 
@@ -15,8 +16,8 @@ namespace {
 
 constexpr int kTabHeight = 20;
 
-struct MemoImpl : TControl::Impl {
-  MemoImpl(TMemo* owner, TForm* form) : TControl::Impl(owner, form) {
+struct EditMemo : ui::MemoImpl {
+  EditMemo(TMemo* owner, TForm* form) : ui::MemoImpl(owner, form) {
     Width = 185;
     Height = 89;
     Font = TFont{"Arial", 13, false, clBlack};
@@ -37,10 +38,19 @@ struct MemoImpl : TControl::Impl {
     }
     return TControl::Impl::Notify(message, wParam, lParam, result);
   }
+  const char* LineBreak() const override { return "\r\n"; }
+  void SetText(const String& text) override { SetWindowTextA(Window, text.c_str()); }
+  String Text() const override {
+    int length = GetWindowTextLengthA(Window);
+    String text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    int got = GetWindowTextA(Window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return text;
+  }
 };
 
-struct PageImpl : TControl::Impl {
-  PageImpl(TPageControl* owner, TForm* form) : TControl::Impl(owner, form) {
+struct PageImpl : ui::PageControlImpl {
+  PageImpl(TPageControl* owner, TForm* form) : ui::PageControlImpl(owner, form) {
     Width = 289;
     Height = 193;
     Font = TFont{"MS Sans Serif", 11, false, clBlack};
@@ -89,88 +99,40 @@ struct PageImpl : TControl::Impl {
     return TControl::Impl::Notify(message, wParam, lParam, result);
   }
 
-  std::vector<std::unique_ptr<TTabSheet>> Sheets;
-  int Active = -1;
+  void PageAdding(const TTabSheet& page) override {
+    ApplyTabWidth();
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    String text = page.Caption;
+    item.pszText = text.data();
+    SendMessageA(Window, TCM_INSERTITEMA, Sheets.size(), reinterpret_cast<LPARAM>(&item));
+  }
+  void ActiveChanged() override {
+    if (SendMessageA(Window, TCM_GETCURSEL, 0, 0) != Active)
+      SendMessageA(Window, TCM_SETCURSEL, static_cast<WPARAM>(Active), 0);
+  }
 };
 
-PageImpl& ImplOf(const std::unique_ptr<TControl::Impl>& impl) {
-  return static_cast<PageImpl&>(*impl);
-}
-
 }  // namespace
+
+std::unique_ptr<ui::PageControlImpl> ui::NewPageControl(TPageControl* owner, TForm* form) {
+  return std::make_unique<PageImpl>(owner, form);
+}
+std::unique_ptr<ui::MemoImpl> ui::NewMemo(TMemo* owner, TForm* form) {
+  return std::make_unique<EditMemo>(owner, form);
+}
 
 namespace ui {
 void PagePlaced(TPageControl& pages) { static_cast<PageImpl&>(pages.Internals()).ToBottom(); }
 }  // namespace ui
 
-// ---- TMemo
-
-TMemo::TMemo(TForm* owner) : TControl(std::make_unique<MemoImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TMemo::~TMemo() = default;
-void TMemo::Lines(const std::vector<String>& lines) {
-  String text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-  SetWindowTextA(FImpl->Window, text.c_str());
-}
-String TMemo::Text() const {
-  int length = GetWindowTextLengthA(FImpl->Window);
-  String text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-  int got = GetWindowTextA(FImpl->Window, text.data(), length + 1);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  return text;
-}
-
 // ---- TPageControl
 
-TPageControl::TPageControl(TForm* owner) : TControl(std::make_unique<PageImpl>(this, owner)) {
-  ui::AttachControl(owner, this);
-}
-TPageControl::~TPageControl() = default;
-
-TTabSheet& TPageControl::AddPage(const String& caption) {
-  PageImpl& impl = ImplOf(FImpl);
-  auto page = std::make_unique<TTabSheet>();
-  page->Caption = caption;
-  page->FOwner = this;
-  impl.ApplyTabWidth();
-  TCITEMA item{};
-  item.mask = TCIF_TEXT;
-  String text = caption;
-  item.pszText = text.data();
-  SendMessageA(FImpl->Window, TCM_INSERTITEMA, impl.Sheets.size(), reinterpret_cast<LPARAM>(&item));
-  impl.Sheets.push_back(std::move(page));
-  if (impl.Active < 0) {
-    impl.Active = 0;
-    SendMessageA(FImpl->Window, TCM_SETCURSEL, 0, 0);
-  }
-  return *impl.Sheets.back();
-}
-int TPageControl::PageCount() const { return static_cast<int>(ImplOf(FImpl).Sheets.size()); }
-TTabSheet& TPageControl::Page(int index) {
-  return *ImplOf(FImpl).Sheets.at(static_cast<size_t>(index));
-}
-int TPageControl::ActivePageIndex() const { return ImplOf(FImpl).Active; }
-void TPageControl::ActivePageIndex(int index) {
-  PageImpl& impl = ImplOf(FImpl);
-  if (index < 0 || index >= PageCount()) return;
-  impl.Active = index;
-  if (SendMessageA(FImpl->Window, TCM_GETCURSEL, 0, 0) != index)
-    SendMessageA(FImpl->Window, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-  for (int i = 0; i < PageCount(); ++i) impl.Sheets[static_cast<size_t>(i)]->Show(i == index);
-}
 TRect TPageControl::PageRect() const {
   // The tab control's display area, in the form's coordinates.
   RECT area{0, 0, Width(), Height()};
   SendMessageA(FImpl->Window, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
   return {Left() + area.left, Top() + area.top, Left() + area.right, Top() + area.bottom};
-}
-void TPageControl::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
-  for (auto& page : ImplOf(FImpl).Sheets)
-    for (auto& placed : page->FControls)
-      page->Place(*placed.Control, placed.Left, placed.Top, placed.Width, placed.Height);
 }
 
 }  // namespace qv

@@ -18,12 +18,15 @@ std::map<UINT_PTR, TTimer*>& Timers() {
 
 }  // namespace
 
-struct TimerAccess {
+struct ui::TimerClock {
   // The system's call for a timer id (DispatchMessage runs it, in nested
   // loops and modal boxes as well).
   static void CALLBACK Due(::HWND, UINT, UINT_PTR id, DWORD) {
     auto found = Timers().find(id);
-    if (found != Timers().end()) TTimer::Fire(static_cast<int>(id), found->second);
+    if (found == Timers().end()) return;
+    TTimer* timer = found->second;
+    timer->Disarm();  // one period: the system's timer would repeat
+    timer->Tick();
   }
 };
 
@@ -42,7 +45,7 @@ void TTimer::ArmQuietly() {
   Disarm();
   // A new id each period: a tick of the previous period that is already
   // in the queue finds no timer.
-  const UINT_PTR id = SetTimer(nullptr, 0, FInterval, TimerAccess::Due);
+  const UINT_PTR id = SetTimer(nullptr, 0, FInterval, ui::TimerClock::Due);
   if (id == 0) throw Exception("Cannot create a timer: " + SystemErrorText(GetLastError()));
   FClock = static_cast<int>(id);
   Timers()[id] = this;
@@ -56,12 +59,6 @@ void TTimer::Disarm() {
     FClock = -1;
   }
   FArmed = false;
-}
-
-void TTimer::Fire(int, void* self) {
-  auto* timer = static_cast<TTimer*>(self);
-  timer->Disarm();  // one period: the system's timer would repeat
-  timer->Tick();
 }
 
 }  // namespace qv

@@ -4,7 +4,8 @@
 //
 // How a control plugs in
 // ----------------------
-// 1. Derive its state from TControl::Impl (below) and construct the control
+// 1. Derive its state from TControl::Impl (private/ControlImpl.h: the shared
+//    state with this system's NativeControl, below) and construct the control
 //    with it: `TFoo::TFoo(TForm* owner) : TControl(std::make_unique<FooImpl>
 //    (this, owner)) { ui::AttachControl(owner, this); }`.
 // 2. Create its window in the Impl's constructor or in AttachControl's call
@@ -45,7 +46,9 @@
 #include "platform/ui/HostSignals.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/FormParts.h"
+#include "platform/ui/private/AppState.h"
+#include "platform/ui/private/ControlState.h"
+#include "platform/ui/private/FormParts.h"
 #include "platform/ui/TextMetrics.h"
 
 // After the program's headers (see above).
@@ -112,12 +115,6 @@ HFONT FontHandle(const TCanvasFont& font);
 // The application's hidden window, nullptr until the program asks for it.
 ::HWND ApplicationWindow();
 
-// The update lock (LockWindowUpdate): the locked window, nullptr = none.
-// Controls whose painting waits for the unlock (PaintNow runs then).
-::HWND LockedWindow();
-void DeferPaint(TControl& control);
-void ForgetDeferred(TControl& control);
-
 // The system's cursor display count (ShowCursor) as the program keeps it,
 // and the shape of the screen cursor (TScreen) put on the pointer at once.
 int& CursorCount();
@@ -139,21 +136,14 @@ bool PressDialogKey(TForm* form, std::uint16_t key);
 // gives it (ssShift ...), read from the system now.
 TShiftState ShiftStateNow();
 
-}  // namespace qv::ui
+// What every control holds on Win32, on top of the state every system
+// keeps: its window, and its bounds, visibility and enabled state, which
+// the program sets before the window exists (CreateControlWindow takes
+// them). Derived Impl structs (one per control kind) add theirs.
+struct NativeControl : ControlState {
+  using ControlState::ControlState;
+  ~NativeControl() override;
 
-namespace qv {
-
-// What every control holds on Win32: its window, bounds, font and the
-// state the base class keeps. Derived Impl structs (one per control kind)
-// add theirs.
-struct TControl::Impl {
-  Impl(TControl* owner, TForm* form) : Owner(owner), Form(form) {}
-  virtual ~Impl();
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-
-  TControl* Owner;
-  TForm* Form;              // the form it lives on; the form itself for a form
   ::HWND Window = nullptr;  // its window; destroyed with the Impl
   WNDPROC BaseProc = nullptr;  // a subclassed system class's own procedure
   // Bounds in the parent's client coordinates (a form's: the screen's, of
@@ -161,9 +151,6 @@ struct TControl::Impl {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   bool Visible = true;
   bool Enabled = true;
-  TFont Font;
-  String Hint;
-  bool ShowHint = false;
 
   // Messages of the control's own window. The default passes them to the
   // system class's procedure (subclassed) or handles them as the program's
@@ -176,23 +163,23 @@ struct TControl::Impl {
   // Paints a window of the program's class (a DC of the client area, from
   // BeginPaint or for Repaint).
   virtual void Paint(HDC dc);
-  // Draws at once (Repaint).
-  virtual void PaintNow();
+  void PaintNow() override;
+  // The whole window, its background erased first.
+  void Invalidate() override;
   // The font changed: by default sent to the window (WM_SETFONT) and redrawn.
   virtual void FontChanged();
   // The bounds changed: by default the window is moved.
   virtual void BoundsChanged();
-  // Passive controls (label, view) take no keyboard focus of their own;
-  // their keys go through the form's rule (the view, then the form).
-  virtual bool Passive() const { return true; }
-  // A passive control that gets the form's keys while visible (the view).
-  virtual bool TakesFocus() const { return false; }
   // Keys the control's window handles itself (arrows in a list, text in an
   // edit); the others go to the form's keys (Tab, Enter, Escape).
   virtual bool WantsKey(WPARAM key) const { return key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE; }
   // The window that holds the keyboard focus for the control.
   virtual ::HWND FocusWindow() { return Window; }
 };
+
+}  // namespace qv::ui
+
+namespace qv {
 
 namespace ui {
 // The form's own Impl looks after the key and mouse rule above; controls
@@ -201,3 +188,6 @@ void DispatchFormKey(TForm* form, std::uint16_t key, TShiftState shift);
 }  // namespace ui
 
 }  // namespace qv
+
+// TControl::Impl itself, for the files that include only this header.
+#include "platform/ui/private/ControlImpl.h"

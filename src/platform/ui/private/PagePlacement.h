@@ -1,4 +1,4 @@
-// Private to this folder: what a system's page control does when a control
+// Private to the forms layer: what a system's page control does when a control
 // is placed on one of its pages (on Windows the tab control goes below the
 // page's controls; nothing on Linux).
 #pragma once

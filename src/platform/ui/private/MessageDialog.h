@@ -1,4 +1,5 @@
-// Private to this folder: the FLTK dialog behind the system's message box.
+// Private to the forms layer: the modal box behind the message box of the
+// platform core (on Linux drawn with the toolkit, on Windows the system's).
 #pragma once
 #include "platform/core/MessageBox.h"
 
@@ -6,8 +7,8 @@ namespace qv::ui {
 
 // A modal box: the caption as its title, the kind's icon, the buttons
 // asked for; Enter presses the focused (at first the first) button, Escape
-// answers as on Windows. Without a display it writes the text to stderr and
-// answers as Escape would.
+// answers as on Windows. Where no box can be shown (no display) the text
+// goes to stderr and the answer is Escape's.
 int ShowMessageDialog(HWND owner, const String& text, const String& caption, std::uint32_t flags);
 
 }  // namespace qv::ui

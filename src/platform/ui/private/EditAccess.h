@@ -1,4 +1,4 @@
-// Private to this folder: the system's edit widgets reach the edit's
+// Private to the forms layer: the system's edit widgets reach the edit's
 // protected handlers and gates through this.
 #pragma once
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Private to this folder: how controls and timers join their form, which
+// Private to the forms layer: how controls and timers join their form, which
 // owns them (it frees those still alive when it is freed), how handlers
 // report the errors that escape them, and the window text meter.
 #pragma once

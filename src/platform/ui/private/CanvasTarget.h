@@ -1,4 +1,4 @@
-// Private to this folder: what a canvas draws on, and the parts of drawing
+// Private to the forms layer: what a canvas draws on, and the parts of drawing
 // that each system does its own way (text, the system colours).
 #pragma once
 #include <memory>
