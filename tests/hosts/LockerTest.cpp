@@ -158,6 +158,10 @@ TEST_F(LockerTest, MateScreenSaverShowsThePhotoAndEndsItOnDeactivation) {
   env["XDG_CONFIG_DIRS"] = "/etc/xdg";
   // As in a MATE session, whose entries say OnlyShowIn=MATE.
   env["XDG_CURRENT_DESKTOP"] = "MATE";
+  // The daemon runs its savers by name through PATH: the folder above (this
+  // build's program in place of any installed one) comes first, also on a
+  // machine where the package put a copy in /usr/bin.
+  env["PATH"] = "/usr/libexec/xscreensaver:/usr/bin:/bin";
   // Settings in a file of the home, where gsettings and the daemon both
   // find them without a settings service; no desktop services started.
   env["GSETTINGS_BACKEND"] = "keyfile";

@@ -67,8 +67,8 @@ std::set<pid_t> ProcessesOn(const std::string& displayName, ProgramTest isWanted
 
 // The copies of the program that run on the given display, started by
 // their path or through PATH.
-std::set<pid_t> SaversOn(const std::string& displayName) {
-  return ProgramsOn(displayName, kProgram);
+std::set<pid_t> SaversOn(const std::string& displayName, const std::string& program = kProgram) {
+  return ProgramsOn(displayName, program);
 }
 
 // The daemon's helper that starts and ends the savers.
@@ -182,6 +182,12 @@ class XScreenSaverTest : public testing::Test {
       fs::create_directories(onPath);
       fs::create_symlink(kProgram, onPath / "quorlune");
       extraVariables["PATH"] = onPath.string() + ":/usr/bin:/bin";
+      // The daemon puts its own folder of savers first on the savers' PATH:
+      // on a machine where the package is installed, that copy is the one
+      // the listed command runs.
+      std::error_code none;
+      const fs::path installed = fs::canonical("/usr/libexec/xscreensaver/quorlune", none);
+      if (!none) saverProgram = installed.string();
     } else {
       std::ofstream(homeFolder + "/.xscreensaver")
           << daemonSettings << "selected: 0\nprograms: " << kProgram << " --root \\n\n";
@@ -227,7 +233,7 @@ class XScreenSaverTest : public testing::Test {
         [&] {
           // Refused while the daemon is still starting.
           RunAsUser({"xscreensaver-command", "-activate"}, true, false);
-          return WaitUntil([&] { return (savers = SaversOn(server->DisplayName())).size() >= copies; },
+          return WaitUntil([&] { return (savers = SaversOn(server->DisplayName(), saverProgram)).size() >= copies; },
                            3s);
         },
         30s, 100ms);
@@ -260,7 +266,7 @@ class XScreenSaverTest : public testing::Test {
     // the copies are awaited by their process ids too.
     EXPECT_TRUE(WaitUntil(
         [&] {
-          if (!SaversOn(server->DisplayName()).empty()) return false;
+          if (!SaversOn(server->DisplayName(), saverProgram).empty()) return false;
           for (pid_t pid : savers)
             if (Alive(pid)) return false;
           return true;
@@ -330,6 +336,9 @@ class XScreenSaverTest : public testing::Test {
   ShowHome home;
   // The daemon's list is the one quorlune-add-to-xscreensaver writes.
   bool listedByOurCommand = false;
+  // The program the daemon runs as the saver (the build's, unless the
+  // package's copy comes first on the daemon's PATH).
+  std::string saverProgram = kProgram;
   std::map<std::string, std::string> extraVariables;
   std::unique_ptr<XServer> server;
   std::unique_ptr<XDisplay> display;
