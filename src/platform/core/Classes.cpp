@@ -106,7 +106,7 @@ void TStringList::LoadFromFile(const String& fileName) {
 }
 
 void TStringList::SaveToFile(const String& fileName) const {
-  ReplaceFileAtomically(fileName, Text());
+  ReplaceFileAtomically(fileName, EncodeTextFile(Text()));
 }
 
 }  // namespace qv

@@ -2,6 +2,21 @@
 
 namespace qv {
 
+namespace {
+
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+
+bool StartsLikeByteOrderMark(const String& bytes) {
+  return bytes.compare(0, 3, kUtf8Mark) == 0 || bytes.compare(0, 2, "\xFF\xFE") == 0 ||
+         bytes.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+}  // namespace
+
+String EncodeTextFile(const String& text) {
+  return StartsLikeByteOrderMark(text) ? kUtf8Mark + text : text;
+}
+
 String DecodeTextFile(const String& bytes) {
   auto startsWith = [&](const char* mark, size_t length) {
     return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;

@@ -14,6 +14,12 @@ namespace qv {
 // bytes, a broken surrogate pair, a character the 8-bit text cannot hold).
 String DecodeTextFile(const String& bytes);
 
+// The bytes to write for 8-bit text so that DecodeTextFile gives it back:
+// the text itself, with a UTF-8 byte-order mark in front only when the text
+// begins with bytes that would be read as a mark (a first line whose 8-bit
+// name starts with "\xFF\xFE", say).
+String EncodeTextFile(const String& text);
+
 // UTF-16 to the system's 8-bit text (UTF-8 on Linux, the ANSI code page on
 // Windows); nullopt for text that cannot be converted.
 std::optional<String> WideToSystemText(const WideString& text);
