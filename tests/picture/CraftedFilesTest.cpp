@@ -28,7 +28,13 @@ constexpr int kScreenHeight = 1080;
 // What a show on a 1920 x 1080 screen may take in all; the child's own
 // growth is measured, so the program's other memory comes on top in a
 // show (the benchmark bench/bombs measures the whole process).
+// Under AddressSanitizer freed blocks wait in its quarantine (256 MB by
+// default) before they are reused, which the peak then holds too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakGrowthKiB = (448 + 256) * 1024;
+#else
 constexpr long kPeakGrowthKiB = 448 * 1024;
+#endif
 
 enum class Outcome { kShown, kRefused };
 

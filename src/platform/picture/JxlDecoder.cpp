@@ -31,10 +31,28 @@
 namespace qv {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZER_HEAP 1
+#endif
+#endif
+
+#ifdef QV_SANITIZER_HEAP
+// The sanitizer's allocator stands in for glibc's, whose figures then stay
+// still; it counts what it has handed out itself.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 // Bytes the heap has handed out (in use, mapped blocks included).
 std::size_t HeapInUse() {
+#ifdef QV_SANITIZER_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
 }
 
 // The thread runner behind a watch on libjxl's working memory.
