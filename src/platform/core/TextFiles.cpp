@@ -21,7 +21,7 @@ String DecodeTextFile(const String& bytes) {
   auto startsWith = [&](const char* mark, size_t length) {
     return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
   };
-  if (startsWith("\xEF\xBB\xBF", 3)) return bytes.substr(3);
+  if (startsWith(kUtf8Mark, 3)) return bytes.substr(3);
   const bool little = startsWith("\xFF\xFE", 2), big = startsWith("\xFE\xFF", 2);
   if (!little && !big) return bytes;
   if (bytes.size() % 2 != 0) {
