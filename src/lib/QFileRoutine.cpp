@@ -17,6 +17,13 @@ String FormatFolderMessage(const char* text, const String& folder) {
   return result;
 }
 
+// A folder operation's failure, told in a message box when errors are shown;
+// false, for the caller to return.
+bool FolderFailed(bool showErrors, const char* text, const String& folder, TMsgDlgType type) {
+  if (showErrors) MessageDlg(FormatFolderMessage(text, folder), type, TMsgDlgButtons::mbOK);
+  return false;
+}
+
 // Where the extension starts (its full stop), or npos when there is none:
 // no folder or drive delimiter may follow the last full stop.
 size_t ExtensionStart(const String& name) {
@@ -69,11 +76,7 @@ bool CreateFolder(const String& folder, bool prompt, bool showErrors) {
     if (!PlainFolderExists(folder)) throw EError("the folder does not exist after creating it");
     return true;
   } catch (...) {
-    if (showErrors) {
-      MessageDlg(FormatFolderMessage(SErrorCreatingFolder, folder), TMsgDlgType::mtWarning,
-                 TMsgDlgButtons::mbOK);
-    }
-    return false;
+    return FolderFailed(showErrors, SErrorCreatingFolder, folder, TMsgDlgType::mtWarning);
   }
 }
 
@@ -108,11 +111,7 @@ bool ScanFolder(TStringList& list, const String& folder, bool includeHidden, boo
     }
     return true;
   } catch (...) {
-    if (showErrors) {
-      MessageDlg(FormatFolderMessage(SUnableToChangeFolder, folder), TMsgDlgType::mtInformation,
-                 TMsgDlgButtons::mbOK);
-    }
-    return false;
+    return FolderFailed(showErrors, SUnableToChangeFolder, folder, TMsgDlgType::mtInformation);
   }
 }
 

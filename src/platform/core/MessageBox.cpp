@@ -1,6 +1,7 @@
 #include "platform/core/MessageBox.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/core/SystemMessageBox.h"
 
@@ -34,37 +35,31 @@ int MessageBox(HWND owner, const String& text, const String& caption, std::uint3
 }
 
 int MessageDlg(const String& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  struct Kind {
+    TMsgDlgType type;
+    const char* caption;
+    std::uint32_t icon;
+  };
+  static constexpr Kind kKinds[] = {
+      {TMsgDlgType::mtWarning, "Warning", MB_ICONWARNING},
+      {TMsgDlgType::mtError, "Error", MB_ICONERROR},
+      {TMsgDlgType::mtInformation, "Information", MB_ICONINFORMATION},
+      {TMsgDlgType::mtConfirmation, "Confirm", MB_ICONQUESTION},
+  };
+  static constexpr std::pair<TMsgDlgButtons, std::uint32_t> kButtons[] = {
+      {TMsgDlgButtons::mbOK, MB_OK},
+      {TMsgDlgButtons::mbOKCancel, MB_OKCANCEL},
+      {TMsgDlgButtons::mbYesNo, MB_YESNO},
+  };
   String caption;
   std::uint32_t flags = 0;
-  switch (type) {
-    case TMsgDlgType::mtWarning:
-      caption = "Warning";
-      flags = MB_ICONWARNING;
-      break;
-    case TMsgDlgType::mtError:
-      caption = "Error";
-      flags = MB_ICONERROR;
-      break;
-    case TMsgDlgType::mtInformation:
-      caption = "Information";
-      flags = MB_ICONINFORMATION;
-      break;
-    case TMsgDlgType::mtConfirmation:
-      caption = "Confirm";
-      flags = MB_ICONQUESTION;
-      break;
+  for (const Kind& kind : kKinds) {
+    if (kind.type != type) continue;
+    caption = kind.caption;
+    flags = kind.icon;
   }
-  switch (buttons) {
-    case TMsgDlgButtons::mbOK:
-      flags |= MB_OK;
-      break;
-    case TMsgDlgButtons::mbOKCancel:
-      flags |= MB_OKCANCEL;
-      break;
-    case TMsgDlgButtons::mbYesNo:
-      flags |= MB_YESNO;
-      break;
-  }
+  for (const auto& [choice, buttonFlags] : kButtons)
+    if (choice == buttons) flags |= buttonFlags;
   return MessageBox(0, text, caption, flags);
 }
 

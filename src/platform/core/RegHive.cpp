@@ -269,6 +269,20 @@ String FormatValue(const THiveValue& value) {
   return result + line + "\r\n";
 }
 
+// The entry whose name is name, case-insensitively, through the index of
+// upper-cased names; the index is rebuilt whenever it does not count every
+// entry.
+template <typename Entry>
+Entry* FindByName(std::vector<Entry>& entries, std::unordered_map<String, size_t>& index,
+                  String Entry::*nameOf, const String& name) {
+  if (index.size() != entries.size()) {
+    index.clear();
+    for (size_t i = 0; i < entries.size(); ++i) index.emplace(UpperCase(entries[i].*nameOf), i);
+  }
+  const auto found = index.find(UpperCase(name));
+  return found == index.end() ? nullptr : &entries[found->second];
+}
+
 }  // namespace
 
 String THiveValue::AsText() const {
@@ -277,12 +291,7 @@ String THiveValue::AsText() const {
 }
 
 THiveValue* THiveKey::FindValue(const String& name) {
-  if (NameIndex.size() != Values.size()) {
-    NameIndex.clear();
-    for (size_t i = 0; i < Values.size(); ++i) NameIndex.emplace(UpperCase(Values[i].Name), i);
-  }
-  const auto found = NameIndex.find(UpperCase(name));
-  return found == NameIndex.end() ? nullptr : &Values[found->second];
+  return FindByName(Values, NameIndex, &THiveValue::Name, name);
 }
 
 // An existing value keeps the case of its name.
@@ -305,12 +314,7 @@ bool THiveKey::DeleteValue(const String& name) {
 }
 
 THiveKey* THive::FindKey(const String& path) {
-  if (PathIndex.size() != Keys.size()) {
-    PathIndex.clear();
-    for (size_t i = 0; i < Keys.size(); ++i) PathIndex.emplace(UpperCase(Keys[i].Path), i);
-  }
-  const auto found = PathIndex.find(UpperCase(path));
-  return found == PathIndex.end() ? nullptr : &Keys[found->second];
+  return FindByName(Keys, PathIndex, &THiveKey::Path, path);
 }
 
 bool THive::KeyExists(const String& path) const {

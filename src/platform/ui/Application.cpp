@@ -94,7 +94,7 @@ TApplication::~TApplication() {
   // Forms run their OnDestroy while whole; the main form goes last.
   for (auto it = FImpl->Forms.rbegin(); it != FImpl->Forms.rend(); ++it) {
     TForm* form = it->get();
-    if (form->OnDestroy) ui::Guard([form] { form->OnDestroy(form); });
+    ui::RaiseEvent(form->OnDestroy, form);
     it->reset();
   }
   FImpl->Forms.clear();
@@ -114,7 +114,7 @@ HWND TApplication::Handle() {
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   TForm* created = form.get();
   FImpl->Forms.push_back(std::move(form));
-  if (created->OnCreate) ui::Guard([created] { created->OnCreate(created); });
+  ui::RaiseEvent(created->OnCreate, created);
 }
 
 TForm* TApplication::MainForm() const {

@@ -18,33 +18,27 @@ TColor ColorToRGB(TColor color) {
 namespace ui {
 
 TColor ClassicSystemColor(int index) {
-  // The classic scheme's defaults.
-  switch (index) {
-    case 5:
-      return RGB(255, 255, 255);  // window
-    case 6:
-      return RGB(0, 0, 0);  // window frame
-    case 8:
-      return RGB(0, 0, 0);  // window text
-    case 13:
-      return RGB(10, 36, 106);  // highlight
-    case 14:
-      return RGB(255, 255, 255);  // highlight text
-    case 15:
-      return RGB(212, 208, 200);  // button face
-    case 16:
-      return RGB(128, 128, 128);  // button shadow
-    case 17:
-      return RGB(128, 128, 128);  // grey text
-    case 18:
-      return RGB(0, 0, 0);  // button text
-    case 20:
-      return RGB(255, 255, 255);  // button highlight
-    case 21:
-      return RGB(64, 64, 64);  // 3-D dark shadow
-    default:
-      return RGB(0, 0, 0);
-  }
+  // The classic scheme's defaults; any other colour is black.
+  struct Entry {
+    int index;
+    TColor color;
+  };
+  static constexpr Entry kClassic[] = {
+      {5, RGB(255, 255, 255)},   // window
+      {6, RGB(0, 0, 0)},         // window frame
+      {8, RGB(0, 0, 0)},         // window text
+      {13, RGB(10, 36, 106)},    // highlight
+      {14, RGB(255, 255, 255)},  // highlight text
+      {15, RGB(212, 208, 200)},  // button face
+      {16, RGB(128, 128, 128)},  // button shadow
+      {17, RGB(128, 128, 128)},  // grey text
+      {18, RGB(0, 0, 0)},        // button text
+      {20, RGB(255, 255, 255)},  // button highlight
+      {21, RGB(64, 64, 64)},     // 3-D dark shadow
+  };
+  for (const Entry& entry : kClassic)
+    if (entry.index == index) return entry.color;
+  return RGB(0, 0, 0);
 }
 
 }  // namespace ui

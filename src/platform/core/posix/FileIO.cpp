@@ -1,5 +1,6 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/TextFiles.h"
+#include "platform/core/WriteFailureHook.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +16,6 @@
 namespace qv {
 
 namespace {
-
-std::atomic<long long> writeFailureAfter{-1};
 
 String ErrorText(int error) { return std::strerror(error); }
 
@@ -45,12 +43,8 @@ class FileDescriptor {
 
 // Writes everything, honouring the test hook; false with errno set on failure.
 bool WriteAll(int fd, const String& contents) {
-  size_t limit = contents.size();
-  const long long failAfter = writeFailureAfter.load();
-  const bool simulateFailure = failAfter >= 0;
-  if (simulateFailure && static_cast<size_t>(failAfter) < limit) {
-    limit = static_cast<size_t>(failAfter);
-  }
+  const PlannedWrite plan = PlanWrite(contents.size());
+  const size_t limit = plan.bytes;
   size_t written = 0;
   while (written < limit) {
     const ssize_t n = ::write(fd, contents.data() + written, limit - written);
@@ -60,7 +54,7 @@ bool WriteAll(int fd, const String& contents) {
     }
     written += static_cast<size_t>(n);
   }
-  if (simulateFailure) {
+  if (plan.failsAfterwards) {
     errno = ENOSPC;
     return false;
   }
@@ -277,10 +271,6 @@ void ReplaceFileAtomically(const String& linkOrFileName, const String& contents,
   // The rename is durable only once the folder itself is on disk.
   FileDescriptor folderHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderHandle.Get() >= 0) ::fsync(folderHandle.Get());
-}
-
-void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
-  writeFailureAfter.store(failAfterBytes ? static_cast<long long>(*failAfterBytes) : -1);
 }
 
 // UTF-8, with surrogate pairs joined; an unpaired surrogate fails.

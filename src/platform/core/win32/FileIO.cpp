@@ -1,16 +1,14 @@
 #include "platform/core/FileIO.h"
 #include "platform/core/TextFiles.h"
+#include "platform/core/WriteFailureHook.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/core/win32/Win32Text.h"
 
 namespace qv {
 
 namespace {
-
-std::atomic<long long> writeFailureAfter{-1};
 
 class TFileHandle {
  public:
@@ -34,12 +32,8 @@ class TFileHandle {
 // Writes everything, honouring the test hook; false with the last error set
 // on failure.
 bool WriteAll(::HANDLE file, const String& contents) {
-  size_t limit = contents.size();
-  const long long failAfter = writeFailureAfter.load();
-  const bool simulateFailure = failAfter >= 0;
-  if (simulateFailure && static_cast<size_t>(failAfter) < limit) {
-    limit = static_cast<size_t>(failAfter);
-  }
+  const PlannedWrite plan = PlanWrite(contents.size());
+  const size_t limit = plan.bytes;
   size_t written = 0;
   while (written < limit) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(limit - written, 1u << 20));
@@ -47,7 +41,7 @@ bool WriteAll(::HANDLE file, const String& contents) {
     if (!::WriteFile(file, contents.data() + written, chunk, &done, nullptr)) return false;
     written += done;
   }
-  if (simulateFailure) {
+  if (plan.failsAfterwards) {
     ::SetLastError(ERROR_DISK_FULL);
     return false;
   }
@@ -132,10 +126,6 @@ void ReplaceFileAtomically(const String& fileName, const String& contents, unsig
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fail(::GetLastError());
   }
-}
-
-void SetWriteFailureForTesting(std::optional<std::size_t> failAfterBytes) {
-  writeFailureAfter.store(failAfterBytes ? static_cast<long long>(*failAfterBytes) : -1);
 }
 
 // The ANSI code page; a character it cannot hold fails rather than turn

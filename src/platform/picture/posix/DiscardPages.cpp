@@ -1,4 +1,4 @@
-#include "platform/picture/DiscardPages.h"
+#include "platform/picture/posix/DiscardPages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

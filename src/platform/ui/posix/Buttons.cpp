@@ -6,6 +6,7 @@
 
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/posix/FltkCanvas.h"
+#include "platform/ui/private/ControlDefaults.h"
 #include "platform/ui/private/ItemControls.h"
 
 namespace qv {
@@ -28,7 +29,8 @@ namespace {
 
 class OwnerDrawButtonWidget : public Fl_Button {
  public:
-  OwnerDrawButtonWidget() : Fl_Button(0, 0, 75, 25) {}
+  OwnerDrawButtonWidget()
+      : Fl_Button(0, 0, ui::kButtonDefaults.Width, ui::kButtonDefaults.Height) {}
 
   // Composed off screen and shown in one piece (the button paints double
   // buffered).
@@ -64,7 +66,9 @@ class OwnerDrawButtonWidget : public Fl_Button {
 
 struct ButtonImpl : ui::CaptionImpl {
   ButtonImpl(TButton* button, TForm* form, bool ownerDraw) : ui::CaptionImpl(button, form) {
-    Fl_Button* widget = ownerDraw ? new OwnerDrawButtonWidget() : new Fl_Button(0, 0, 75, 25);
+    const ui::ControlDefaults& defaults = ui::kButtonDefaults;
+    Fl_Button* widget = ownerDraw ? new OwnerDrawButtonWidget()
+                                  : new Fl_Button(0, 0, defaults.Width, defaults.Height);
     widget->callback([](Fl_Widget* w, void*) {
       auto* control = static_cast<TControl*>(w->user_data());
       if (control) ui::Guard([control] { control->Click(); });
@@ -80,14 +84,15 @@ struct ButtonImpl : ui::CaptionImpl {
 
 struct CheckImpl : ui::CheckBoxImpl {
   CheckImpl(TCheckBox* owner, TForm* form) : ui::CheckBoxImpl(owner, form) {
-    auto* button = new Fl_Check_Button(0, 0, 97, 17);
+    auto* button =
+        new Fl_Check_Button(0, 0, ui::kCheckBoxDefaults.Width, ui::kCheckBoxDefaults.Height);
     button->callback([](Fl_Widget* w, void*) {
       auto* control = static_cast<TControl*>(w->user_data());
       if (control) ui::Guard([control] { control->Click(); });
     });
     button->down_box(FL_DOWN_BOX);
     Widget = button;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
+    Font = ui::kCheckBoxDefaults.Font;
   }
   bool Passive() const override { return false; }
   bool Checked() const override { return static_cast<Fl_Check_Button*>(Widget)->value() != 0; }

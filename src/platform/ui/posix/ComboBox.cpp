@@ -7,6 +7,7 @@
 // After the form library's headers: Xlib's macros stay out of them.
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/ListKeys.h"
+#include "platform/ui/private/ControlDefaults.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
 
@@ -38,7 +39,9 @@ struct ComboImpl : ui::ComboBoxImpl {
 class ComboWidget : public Fl_Widget {
  public:
   ComboWidget(TComboBox& owner, ComboImpl& impl)
-      : Fl_Widget(0, 0, 145, 21), FOwner(owner), FImpl(impl) {}
+      : Fl_Widget(0, 0, ui::kComboBoxDefaults.Width, ui::kComboBoxDefaults.Height),
+        FOwner(owner),
+        FImpl(impl) {}
 
   void draw() override {
     ui::ComposeSunkenField(*this,
@@ -79,14 +82,11 @@ class ComboWidget : public Fl_Widget {
   }
 
   int handle(int event) override {
+    if (ui::RedrawOnFocusChange(*this, event)) return 1;
     switch (event) {
       case FL_PUSH:
         if (Fl::visible_focus()) take_focus();
         FOwner.DropDown();
-        return 1;
-      case FL_FOCUS:
-      case FL_UNFOCUS:
-        redraw();
         return 1;
       case FL_KEYBOARD: {
         const int count = static_cast<int>(FImpl.Items.size());
@@ -110,7 +110,7 @@ class ComboWidget : public Fl_Widget {
     if (index == FImpl.ItemIndex) return;
     FImpl.ItemIndex = index;
     redraw();
-    if (FOwner.OnChange) ui::Guard([this] { FOwner.OnChange(&FOwner); });
+    ui::RaiseEvent(FOwner.OnChange, &FOwner);
   }
 
  private:
@@ -120,7 +120,7 @@ class ComboWidget : public Fl_Widget {
 
 ComboImpl::ComboImpl(TComboBox* owner, TForm* form) : ui::ComboBoxImpl(owner, form) {
   Widget = new ComboWidget(*owner, *this);
-  Font = TFont{"MS Sans Serif", 11, false, clBlack};
+  Font = ui::kComboBoxDefaults.Font;
 }
 
 void ComboImpl::DropDown() {

@@ -7,6 +7,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/private/ControlDefaults.h"
 #include "platform/ui/private/EditAccess.h"
 #include "platform/ui/private/FormParts.h"
 
@@ -32,7 +33,7 @@ class EditInput : public Fl_Input {
     callback(
         [](Fl_Widget*, void* self) {
           auto* edit = static_cast<TCustomEdit*>(self);
-          if (edit->OnChange) ui::Guard([edit] { edit->OnChange(edit); });
+          ui::RaiseEvent(edit->OnChange, edit);
         },
         &edit);
   }
@@ -121,7 +122,7 @@ class EditInput : public Fl_Input {
 
 class EditFrame : public Fl_Group {
  public:
-  EditFrame() : Fl_Group(0, 0, 121, 21) {
+  EditFrame() : Fl_Group(0, 0, ui::kEditDefaults.Width, ui::kEditDefaults.Height) {
     box(FL_DOWN_BOX);
     resizable(nullptr);
     end();
@@ -138,7 +139,7 @@ struct EditImpl : TControl::Impl {
     Input = new EditInput(*edit);
     Frame->add(Input);
     Widget = Frame;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
+    Font = ui::kEditDefaults.Font;
   }
   bool Passive() const override { return false; }
   Fl_Widget* FocusWidget() override { return Input; }

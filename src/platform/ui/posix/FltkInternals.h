@@ -30,6 +30,14 @@ Display* DisplayOrNull();
 // FLTK's own options, read once without leaving a file in the user's home.
 void ReadToolkitOptions();
 
+// For a widget that draws its own focus mark: a focus change redraws it.
+// False for any other event.
+inline bool RedrawOnFocusChange(Fl_Widget& widget, int event) {
+  if (event != FL_FOCUS && event != FL_UNFOCUS) return false;
+  widget.redraw();
+  return true;
+}
+
 // Runs an Xlib query with X errors trapped (a window id may name nothing);
 // false when the query returns false or the server reported an error.
 bool Trapped(const std::function<bool()>& query);
@@ -53,6 +61,13 @@ void ApplyCursor(TForm& form);
 void ApplyCursorToAll();
 // The form goes: its hover shape is forgotten.
 void ForgetHoverCursor(TForm& form);
+
+// Waits up to two seconds for a window just shown to be on the screen;
+// false when it is not there by then.
+bool WaitUntilViewable(Display* display, Window window);
+// Gives the window the keyboard focus; an X error (the window gone) is
+// passed over.
+void FocusWindow(Display* display, Window window);
 
 // The form that holds the keyboard grab (the show's window). A modal box
 // pauses the grab while it is open so that its keys reach it.

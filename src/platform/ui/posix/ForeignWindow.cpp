@@ -3,6 +3,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/posix/FramePresenter.h"
@@ -12,35 +13,45 @@ namespace qv {
 // Window ids come from the command line, so any of them may name nothing:
 // every query runs with X errors trapped and a failed one means "no window".
 
-bool IsWindow(HWND window) {
-  if (window == 0) return false;
+namespace {
+
+// The window's attributes; nothing when it names no window (or there is no
+// display).
+std::optional<XWindowAttributes> AttributesOf(HWND window) {
+  if (window == 0) return std::nullopt;
   Display* display = ui::DisplayOrNull();
-  if (!display) return false;
-  XWindowAttributes attributes;
-  return ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; });
+  if (!display) return std::nullopt;
+  XWindowAttributes attributes{};
+  if (!ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; }))
+    return std::nullopt;
+  return attributes;
 }
 
-bool IsWindowVisible(HWND window) {
+// The window's attributes and where its origin lies on the root.
+bool PlacementOf(HWND window, XWindowAttributes& attributes, int& x, int& y) {
   if (window == 0) return false;
   Display* display = ui::DisplayOrNull();
   if (!display) return false;
-  XWindowAttributes attributes{};
-  return ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; }) &&
-         attributes.map_state == IsViewable;
-}
-
-bool GetWindowRect(HWND window, TRect& rect) {
-  if (window == 0) return false;
-  Display* display = ui::DisplayOrNull();
-  if (!display) return false;
-  XWindowAttributes attributes{};
-  int x = 0, y = 0;
-  bool ok = ui::Trapped([&] {
+  return ui::Trapped([&] {
     Window child;
     return XGetWindowAttributes(display, window, &attributes) != 0 &&
            XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0;
   });
-  if (!ok) return false;
+}
+
+}  // namespace
+
+bool IsWindow(HWND window) { return AttributesOf(window).has_value(); }
+
+bool IsWindowVisible(HWND window) {
+  const auto attributes = AttributesOf(window);
+  return attributes && attributes->map_state == IsViewable;
+}
+
+bool GetWindowRect(HWND window, TRect& rect) {
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  if (!PlacementOf(window, attributes, x, y)) return false;
   // The frame includes the X border, which lies outside the origin.
   rect.Left = x - attributes.border_width;
   rect.Top = y - attributes.border_width;
@@ -68,40 +79,25 @@ HWND GetDesktopWindow() {
 }
 
 bool CanDrawIn(HWND window) {
-  if (window == 0) return false;
+  const auto attributes = AttributesOf(window);
+  if (!attributes) return false;
   Display* display = ui::DisplayOrNull();
-  if (!display) return false;
-  XWindowAttributes attributes{};
-  if (!ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; }))
-    return false;
   const int depth = fl_visual ? fl_visual->depth : DefaultDepth(display, DefaultScreen(display));
-  return attributes.c_class == InputOutput && attributes.depth == depth;
+  return attributes->c_class == InputOutput && attributes->depth == depth;
 }
 
 bool GetClientSize(HWND window, int& width, int& height) {
-  if (window == 0) return false;
-  Display* display = ui::DisplayOrNull();
-  if (!display) return false;
-  XWindowAttributes attributes{};
-  if (!ui::Trapped([&] { return XGetWindowAttributes(display, window, &attributes) != 0; }))
-    return false;
-  width = attributes.width;
-  height = attributes.height;
+  const auto attributes = AttributesOf(window);
+  if (!attributes) return false;
+  width = attributes->width;
+  height = attributes->height;
   return true;
 }
 
 bool GetClientScreenRect(HWND window, TRect& rect) {
-  if (window == 0) return false;
-  Display* display = ui::DisplayOrNull();
-  if (!display) return false;
   XWindowAttributes attributes{};
   int x = 0, y = 0;
-  const bool ok = ui::Trapped([&] {
-    Window child;
-    return XGetWindowAttributes(display, window, &attributes) != 0 &&
-           XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0;
-  });
-  if (!ok) return false;
+  if (!PlacementOf(window, attributes, x, y)) return false;
   rect = TRect{x, y, x + attributes.width, y + attributes.height};
   return true;
 }

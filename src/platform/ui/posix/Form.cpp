@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/posix/FltkInternals.h"
@@ -370,16 +368,8 @@ void TForm::Show() {
   XFlush(display);
 
   // Keys go to the window once it is on the screen.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  XWindowAttributes attributes{};
-  while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (attributes.map_state == IsViewable) {
-    ui::Trapped([&] {
-      XSetInputFocus(display, xid, RevertToParent, CurrentTime);
-      return true;
-    });
+  if (ui::WaitUntilViewable(display, xid)) {
+    ui::FocusWindow(display, xid);
     if (showWindow) {
       XGrabKeyboard(display, xid, True, GrabModeAsync, GrabModeAsync, CurrentTime);
       impl.OwnsKeyboard = true;
@@ -389,7 +379,7 @@ void TForm::Show() {
   Fl::focus(window);
   ui::ApplyCursor(*this);
   window->MoveUnderPointer();
-  if (OnShow) ui::Guard([this] { OnShow(this); });
+  ui::RaiseEvent(OnShow, this);
 }
 
 void TForm::Hide() {

@@ -8,6 +8,7 @@
 // After the form library's headers: Xlib's macros stay out of them.
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/ListKeys.h"
+#include "platform/ui/private/ControlDefaults.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
 
@@ -39,7 +40,9 @@ struct ListImpl : ui::ListBoxImpl {
 class ListWidget : public Fl_Group {
  public:
   ListWidget(TCustomListBox& owner, ListImpl& impl)
-      : Fl_Group(0, 0, 121, 97), FOwner(owner), FImpl(impl) {
+      : Fl_Group(0, 0, ui::kListBoxDefaults.Width, ui::kListBoxDefaults.Height),
+        FOwner(owner),
+        FImpl(impl) {
     FScroll = new Fl_Scrollbar(0, 0, ScrollWidth(), 10);
     FScroll->type(FL_VERTICAL);
     FScroll->callback(
@@ -115,6 +118,7 @@ class ListWidget : public Fl_Group {
   }
 
   int handle(int event) override {
+    if (ui::RedrawOnFocusChange(*this, event)) return 1;
     switch (event) {
       case FL_PUSH: {
         if (FScroll->visible() && Fl::event_inside(FScroll)) return Fl_Group::handle(event);
@@ -133,10 +137,6 @@ class ListWidget : public Fl_Group {
       case FL_MOUSEWHEEL:
         FImpl.FirstShown += Fl::event_dy() * 3;
         Update();
-        return 1;
-      case FL_FOCUS:
-      case FL_UNFOCUS:
-        redraw();
         return 1;
       case FL_KEYBOARD: {
         const int count = static_cast<int>(FImpl.Items.size());
@@ -171,7 +171,7 @@ class ListWidget : public Fl_Group {
 ListImpl::ListImpl(TCustomListBox* owner, TForm* form) : ui::ListBoxImpl(owner, form) {
   List = new ListWidget(*owner, *this);
   Widget = List;
-  Font = TFont{"MS Sans Serif", 11, false, clBlack};
+  Font = ui::kListBoxDefaults.Font;
 }
 
 void ListImpl::Choose(int index) {

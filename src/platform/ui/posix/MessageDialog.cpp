@@ -7,10 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/ui/posix/FltkInternals.h"
@@ -182,16 +180,9 @@ int ShowMessageDialog(HWND owner, const String& text, const String& caption, std
   SetNetWmState(xid, {"_NET_WM_STATE_ABOVE"});
   XRaiseWindow(display, xid);
   XFlush(display);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  XWindowAttributes attributes{};
-  while (XGetWindowAttributes(display, xid, &attributes) && attributes.map_state != IsViewable &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntilViewable(display, xid);
   if (takesInput) {
-    Trapped([&] {
-      XSetInputFocus(display, xid, RevertToParent, CurrentTime);
-      return true;
-    });
+    FocusWindow(display, xid);
     window.Buttons.front().first->take_focus();
   } else {
     // The pointer goes through the box except over its buttons: moves and

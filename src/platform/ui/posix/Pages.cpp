@@ -8,6 +8,7 @@
 // After the form library's headers: Xlib's macros stay out of them.
 #include "platform/ui/posix/FltkCanvas.h"
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/private/ControlDefaults.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
 #include "platform/ui/private/PagePlacement.h"
@@ -25,7 +26,8 @@ int TabHeight() { return ScaledToScreen(20); }
 // Read-only text, lines wrapped at the control's width (word wrap).
 class MemoWidget : public Fl_Text_Display {
  public:
-  explicit MemoWidget(TMemo& memo) : Fl_Text_Display(0, 0, 185, 89), FMemo(memo) {
+  explicit MemoWidget(TMemo& memo)
+      : Fl_Text_Display(0, 0, ui::kMemoDefaults.Width, ui::kMemoDefaults.Height), FMemo(memo) {
     box(FL_FLAT_BOX);
     buffer(&FBuffer);
     wrap_mode(WRAP_AT_BOUNDS, 0);
@@ -54,7 +56,7 @@ class MemoWidget : public Fl_Text_Display {
 struct FltkMemo : ui::MemoImpl {
   FltkMemo(TMemo* owner, TForm* form) : ui::MemoImpl(owner, form) {
     Widget = new MemoWidget(*owner);
-    Font = TFont{"Arial", 13, false, clBlack};
+    Font = ui::kMemoDefaults.Font;
     static_cast<MemoWidget*>(Widget)->ApplyFont(Font);
   }
   bool Passive() const override { return false; }
@@ -77,7 +79,9 @@ struct PageImpl;
 class PageWidget : public Fl_Widget {
  public:
   PageWidget(TPageControl& owner, PageImpl& impl)
-      : Fl_Widget(0, 0, 289, 193), FOwner(owner), FImpl(impl) {}
+      : Fl_Widget(0, 0, ui::kPageControlDefaults.Width, ui::kPageControlDefaults.Height),
+        FOwner(owner),
+        FImpl(impl) {}
   void draw() override;
   int handle(int event) override;
 
@@ -89,7 +93,7 @@ class PageWidget : public Fl_Widget {
 struct PageImpl : ui::PageControlImpl {
   PageImpl(TPageControl* owner, TForm* form) : ui::PageControlImpl(owner, form) {
     Widget = new PageWidget(*owner, *this);
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
+    Font = ui::kPageControlDefaults.Font;
   }
   bool Passive() const override { return false; }
   void PageAdding(const TTabSheet&) override { Widget->redraw(); }
@@ -138,6 +142,7 @@ void PageWidget::draw() {
 }
 
 int PageWidget::handle(int event) {
+  if (ui::RedrawOnFocusChange(*this, event)) return 1;
   switch (event) {
     case FL_PUSH: {
       if (Fl::event_y() - y() >= TabHeight()) return 0;
@@ -148,10 +153,6 @@ int PageWidget::handle(int event) {
       }
       return 1;
     }
-    case FL_FOCUS:
-    case FL_UNFOCUS:
-      redraw();
-      return 1;
     case FL_KEYBOARD: {
       int count = static_cast<int>(FImpl.Sheets.size());
       if (count == 0) return 0;

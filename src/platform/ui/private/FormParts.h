@@ -32,4 +32,10 @@ std::unique_ptr<TWindowTextMeter> MakeWindowMeter(HWND window, TextMeasure measu
 // False when one escaped.
 bool Guard(const std::function<void()>& handler);
 
+// Runs an event the program may have set (OnChange, OnShow ...) through
+// Guard.
+inline void RaiseEvent(const TNotifyEvent& event, TObject* sender) {
+  if (event) Guard([&] { event(sender); });
+}
+
 }  // namespace qv::ui

@@ -217,6 +217,14 @@ TForm* FormOfWindow(::HWND window) {
   return window;
 }
 
+::HWND CreateControlWindow(TControl::Impl& impl, const ControlDefaults& defaults,
+                           const char* className, DWORD style, DWORD exStyle) {
+  impl.Width = defaults.Width;
+  impl.Height = defaults.Height;
+  impl.Font = defaults.Font;
+  return CreateControlWindow(impl, className, style, exStyle);
+}
+
 namespace {
 
 template <typename Key>

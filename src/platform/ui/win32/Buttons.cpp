@@ -39,10 +39,7 @@ void RedrawOwnerDrawButtons(TForm* form) {
 struct ButtonImpl : ui::CaptionImpl {
   ButtonImpl(TButton* owner, TForm* form, bool ownerDraw)
       : ui::CaptionImpl(owner, form), OwnerDraw(ownerDraw) {
-    Width = 75;
-    Height = 25;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
-    ui::CreateControlWindow(*this, "BUTTON",
+    ui::CreateControlWindow(*this, ui::kButtonDefaults, "BUTTON",
                             WS_TABSTOP | (ownerDraw ? BS_OWNERDRAW : BS_PUSHBUTTON));
   }
   bool Passive() const override { return false; }
@@ -91,10 +88,7 @@ namespace {
 
 struct CheckImpl : ui::CheckBoxImpl {
   CheckImpl(TCheckBox* owner, TForm* form) : ui::CheckBoxImpl(owner, form) {
-    Width = 97;
-    Height = 17;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
-    ui::CreateControlWindow(*this, "BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX);
+    ui::CreateControlWindow(*this, ui::kCheckBoxDefaults, "BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX);
   }
   bool Passive() const override { return false; }
   bool WantsKey(WPARAM key) const override { return key == VK_SPACE; }

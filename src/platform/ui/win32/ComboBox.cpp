@@ -16,19 +16,14 @@ constexpr int kFieldEdges = 6;
 
 struct ComboImpl : ui::ComboBoxImpl {
   ComboImpl(TComboBox* owner, TForm* form) : ui::ComboBoxImpl(owner, form) {
-    Width = 145;
-    Height = 21;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
-    ui::CreateControlWindow(*this, "COMBOBOX",
+    ui::CreateControlWindow(*this, ui::kComboBoxDefaults, "COMBOBOX",
                             WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
                                 CBS_HASSTRINGS);
     ApplyHeights();
   }
   TComboBox& Combo() const { return *static_cast<TComboBox*>(Owner); }
   bool Passive() const override { return false; }
-  bool WantsKey(WPARAM key) const override {
-    return key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE;
-  }
+  bool WantsKey(WPARAM key) const override { return ui::ListWantsKey(key); }
 
   int EntryHeight() const { return std::max(Font.Height + 5, 13); }
 
@@ -54,8 +49,7 @@ struct ComboImpl : ui::ComboBoxImpl {
     switch (message) {
       case WM_COMMAND:
         if (HIWORD(wParam) == CBN_SELCHANGE) {
-          TComboBox* combo = &Combo();
-          if (combo->OnChange) ui::Guard([combo] { combo->OnChange(combo); });
+          ui::RaiseEvent(Combo().OnChange, &Combo());
           result = 0;
           return true;
         }
@@ -69,26 +63,16 @@ struct ComboImpl : ui::ComboBoxImpl {
         return true;
       }
       case WM_DRAWITEM:
-        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        ui::PaintOwnerDrawnEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), *this,
+                                 IsWindowEnabled(Window) ? clWindow : clBtnFace,
+                                 Style == TComboBoxStyle::csOwnerDrawFixed ? &Combo().OnDrawItem
+                                                                           : nullptr);
         result = TRUE;
         return true;
       default:
         break;
     }
     return TControl::Impl::Notify(message, wParam, lParam, result);
-  }
-
-  void DrawItem(const DRAWITEMSTRUCT& item) {
-    TComboBox& combo = Combo();
-    const int index = static_cast<int>(item.itemID);
-    const TOwnerDrawState state = ui::OwnerDrawState(item);
-    std::function<void(const TRect&)> ownerDraw;
-    if (Style == TComboBoxStyle::csOwnerDrawFixed && combo.OnDrawItem)
-      ownerDraw = [&](const TRect& rect) { combo.OnDrawItem(&combo, index, rect, state); };
-    const bool hasEntry = index >= 0 && index < static_cast<int>(Items.size());
-    ui::PaintOwnerDrawnEntry(item, Canvas, Font, IsWindowEnabled(Window) ? clWindow : clBtnFace,
-                             state, hasEntry ? &Items[static_cast<size_t>(index)] : nullptr,
-                             ownerDraw);
   }
 
   void Sync(int selected) {
@@ -98,10 +82,7 @@ struct ComboImpl : ui::ComboBoxImpl {
     SendMessageA(Window, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   }
 
-  int Chosen() const override {
-    LRESULT index = SendMessageA(Window, CB_GETCURSEL, 0, 0);
-    return index == CB_ERR ? -1 : static_cast<int>(index);
-  }
+  int Chosen() const override { return ui::ChosenEntry(Window, CB_GETCURSEL); }
   void Choose(int index) override {
     // Entries set through Items() without ItemsChanged are taken over first.
     if (SendMessageA(Window, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(Items.size())) Sync(-1);

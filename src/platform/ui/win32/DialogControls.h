@@ -44,15 +44,24 @@ class OffscreenPaint {
 // control the system shows disabled draws all its entries disabled.
 TOwnerDrawState OwnerDrawState(const DRAWITEMSTRUCT& item);
 
-// Paints one entry of an owner-drawn list or drop-down list off screen: the
-// canvas gets the control's font and the entry's colours (the highlight
-// when selected, else background), then ownerDraw (the program's
-// OnDrawItem; empty: the standard style's text, grey when disabled) and the
-// focus. text is the entry's, nullptr where there is none (the closed field
-// of an empty drop-down), which ownerDraw is not asked to draw.
-void PaintOwnerDrawnEntry(const DRAWITEMSTRUCT& item, TCanvas& canvas, const TFont& font,
-                          TColor background, TOwnerDrawState state, const String* text,
-                          const std::function<void(const TRect&)>& ownerDraw);
+struct EntriesImpl;
+
+// Paints the entry the system asks for of a list or drop-down list, off
+// screen: the control's canvas gets its font and the entry's colours (the
+// highlight when selected, else background), then ownerDraw draws (the
+// program's OnDrawItem in the owner-draw style; nullptr: the standard
+// style's text, grey when disabled), then the focus. Where there is no such
+// entry (the closed field of an empty drop-down), ownerDraw is not asked.
+void PaintOwnerDrawnEntry(const DRAWITEMSTRUCT& item, EntriesImpl& entries, TColor background,
+                          const TDrawItemEvent* ownerDraw);
+
+// The keys a list or drop-down list takes: all but the dialog's own (Tab,
+// Enter, Escape).
+bool ListWantsKey(WPARAM key);
+
+// The entry chosen in the system's list or drop-down list, -1 for none;
+// getCurSel is LB_GETCURSEL or CB_GETCURSEL.
+int ChosenEntry(::HWND window, UINT getCurSel);
 
 // The system's colour (GetSysColor) for a resolved form-library colour.
 COLORREF ColorRef(TColor color);

@@ -11,11 +11,8 @@ namespace {
 
 struct EditImpl : TControl::Impl {
   EditImpl(TCustomEdit* edit, TForm* form, bool withChildren) : TControl::Impl(edit, form) {
-    Width = 121;
-    Height = 21;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
     // Children (the spin edit's arrows) are left out of the edit's painting.
-    ui::CreateControlWindow(*this, "EDIT",
+    ui::CreateControlWindow(*this, ui::kEditDefaults, "EDIT",
                             WS_TABSTOP | ES_AUTOHSCROLL | (withChildren ? WS_CLIPCHILDREN : 0),
                             WS_EX_CLIENTEDGE);
   }

@@ -202,7 +202,7 @@ void TForm::Show() {
   ::SetFocus(window);
   UpdateWindow(window);
   ui::ApplyCursor();
-  if (OnShow) ui::Guard([this] { OnShow(this); });
+  ui::RaiseEvent(OnShow, this);
 }
 
 void TForm::Hide() {

@@ -12,10 +12,7 @@ namespace {
 
 struct ListImpl : ui::ListBoxImpl {
   ListImpl(TCustomListBox* owner, TForm* form) : ui::ListBoxImpl(owner, form) {
-    Width = 121;
-    Height = 97;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
-    ui::CreateControlWindow(*this, "LISTBOX",
+    ui::CreateControlWindow(*this, ui::kListBoxDefaults, "LISTBOX",
                             WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
                                 LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
                             WS_EX_CLIENTEDGE);
@@ -23,9 +20,7 @@ struct ListImpl : ui::ListBoxImpl {
   }
   TCustomListBox& List() const { return *static_cast<TCustomListBox*>(Owner); }
   bool Passive() const override { return false; }
-  bool WantsKey(WPARAM key) const override {
-    return key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE;
-  }
+  bool WantsKey(WPARAM key) const override { return ui::ListWantsKey(key); }
 
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     switch (message) {
@@ -37,8 +32,7 @@ struct ListImpl : ui::ListBoxImpl {
           return true;
         }
         if (HIWORD(wParam) == LBN_DBLCLK) {
-          TCustomListBox* list = &List();
-          if (list->OnDblClick) ui::Guard([list] { list->OnDblClick(list); });
+          ui::RaiseEvent(List().OnDblClick, &List());
           result = 0;
           return true;
         }
@@ -65,19 +59,14 @@ struct ListImpl : ui::ListBoxImpl {
   }
 
   void DrawItem(const DRAWITEMSTRUCT& item) {
-    TCustomListBox& list = List();
-    const int index = static_cast<int>(item.itemID);
-    if (index < 0 || index >= static_cast<int>(Items.size())) {
+    if (ValidIndex(static_cast<int>(item.itemID)) < 0) {
       // An empty list draws only its focus.
       if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
       return;
     }
-    const TOwnerDrawState state = ui::OwnerDrawState(item);
-    std::function<void(const TRect&)> ownerDraw;
-    if (Style == TListBoxStyle::lbOwnerDrawFixed && list.OnDrawItem)
-      ownerDraw = [&](const TRect& rect) { list.OnDrawItem(&list, index, rect, state); };
-    ui::PaintOwnerDrawnEntry(item, Canvas, Font, list.Color, state,
-                             &Items[static_cast<size_t>(index)], ownerDraw);
+    TCustomListBox& list = List();
+    ui::PaintOwnerDrawnEntry(item, *this, list.Color,
+                             Style == TListBoxStyle::lbOwnerDrawFixed ? &list.OnDrawItem : nullptr);
   }
 
   // The system's list holds the same entries (for its count, keys and
@@ -96,10 +85,7 @@ struct ListImpl : ui::ListBoxImpl {
     InvalidateRect(Window, nullptr, TRUE);
   }
 
-  int Chosen() const override {
-    LRESULT index = SendMessageA(Window, LB_GETCURSEL, 0, 0);
-    return index == LB_ERR ? -1 : static_cast<int>(index);
-  }
+  int Chosen() const override { return ui::ChosenEntry(Window, LB_GETCURSEL); }
   void Choose(int index) override {
     // Entries set through Items() without ItemsChanged are taken over first.
     if (SendMessageA(Window, LB_GETCOUNT, 0, 0) != static_cast<LRESULT>(Items.size())) Sync();

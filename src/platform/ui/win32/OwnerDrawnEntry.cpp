@@ -16,19 +16,34 @@ TOwnerDrawState OwnerDrawState(const DRAWITEMSTRUCT& item) {
   return state;
 }
 
-void PaintOwnerDrawnEntry(const DRAWITEMSTRUCT& item, TCanvas& canvas, const TFont& font,
-                          TColor background, TOwnerDrawState state, const String* text,
-                          const std::function<void(const TRect&)>& ownerDraw) {
+void PaintOwnerDrawnEntry(const DRAWITEMSTRUCT& item, EntriesImpl& entries, TColor background,
+                          const TDrawItemEvent* ownerDraw) {
+  const int index = entries.ValidIndex(static_cast<int>(item.itemID));
+  const TOwnerDrawState state = OwnerDrawState(item);
+  TCanvas& canvas = entries.Canvas;
+  std::function<void(const TRect&)> draw;
+  if (ownerDraw && *ownerDraw && index >= 0) {
+    draw = [&](const TRect& area) { (*ownerDraw)(entries.Owner, index, area, state); };
+  } else if (ownerDraw && *ownerDraw) {
+    // An owner-drawn control without an entry here (the closed field with
+    // none chosen) shows the entry's background only.
+    draw = [&canvas](const TRect& area) { canvas.FillRect(area); };
+  }
   OffscreenPaint paint(item.hDC, item.rcItem);
   canvas.SetTarget(paint.Target());
   const TRect rect{item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
-  // An owner-drawn control without an entry here (the closed field with
-  // none chosen) shows the entry's background only.
-  std::function<void(const TRect&)> draw = ownerDraw;
-  if (ownerDraw && !text) draw = [&canvas](const TRect& area) { canvas.FillRect(area); };
-  DrawEntry(canvas, rect, font, background, state, text ? *text : String(), draw);
+  DrawEntry(canvas, rect, entries.Font, background, state,
+            index >= 0 ? entries.Items[static_cast<size_t>(index)] : String(), draw);
   canvas.SetTarget(nullptr);
   paint.Present();
+}
+
+bool ListWantsKey(WPARAM key) { return key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE; }
+
+int ChosenEntry(::HWND window, UINT getCurSel) {
+  const LRESULT index = SendMessageA(window, getCurSel, 0, 0);
+  static_assert(LB_ERR == CB_ERR);
+  return index == LB_ERR ? -1 : static_cast<int>(index);
 }
 
 }  // namespace qv::ui

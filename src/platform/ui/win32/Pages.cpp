@@ -18,10 +18,7 @@ constexpr int kTabHeight = 20;
 
 struct EditMemo : ui::MemoImpl {
   EditMemo(TMemo* owner, TForm* form) : ui::MemoImpl(owner, form) {
-    Width = 185;
-    Height = 89;
-    Font = TFont{"Arial", 13, false, clBlack};
-    ui::CreateControlWindow(*this, "EDIT",
+    ui::CreateControlWindow(*this, ui::kMemoDefaults, "EDIT",
                             WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                             WS_EX_CLIENTEDGE);
   }
@@ -51,10 +48,8 @@ struct EditMemo : ui::MemoImpl {
 
 struct PageImpl : ui::PageControlImpl {
   PageImpl(TPageControl* owner, TForm* form) : ui::PageControlImpl(owner, form) {
-    Width = 289;
-    Height = 193;
-    Font = TFont{"MS Sans Serif", 11, false, clBlack};
-    ui::CreateControlWindow(*this, WC_TABCONTROLA, WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH);
+    ui::CreateControlWindow(*this, ui::kPageControlDefaults, WC_TABCONTROLA,
+                            WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH);
     ApplyTabWidth();
     ToBottom();
   }

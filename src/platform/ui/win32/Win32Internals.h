@@ -47,6 +47,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/private/AppState.h"
+#include "platform/ui/private/ControlDefaults.h"
 #include "platform/ui/private/ControlState.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/TextMetrics.h"
@@ -106,6 +107,10 @@ TForm* FormOfWindow(::HWND window);
 // Returns the window; throws Exception when the system refuses.
 ::HWND CreateControlWindow(TControl::Impl& impl, const char* className, DWORD style,
                            DWORD exStyle = 0, ::HWND parent = nullptr, const char* text = "");
+// The same for a dialog control, which first gets its kind's default size
+// and font.
+::HWND CreateControlWindow(TControl::Impl& impl, const ControlDefaults& defaults,
+                           const char* className, DWORD style, DWORD exStyle = 0);
 
 // GDI fonts of the forms' values, created once per distinct font and kept
 // for the program's life (a dialog uses a handful).

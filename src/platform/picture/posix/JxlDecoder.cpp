@@ -24,7 +24,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/picture/DecoderBudget.h"
+#include "platform/picture/posix/DecoderBudget.h"
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoders.h"
 

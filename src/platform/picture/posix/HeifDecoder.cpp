@@ -22,9 +22,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/picture/DecoderBudget.h"
-#include "platform/picture/DiscardPages.h"
-#include "platform/picture/HeifAv1Decoder.h"
+#include "platform/picture/posix/DecoderBudget.h"
+#include "platform/picture/posix/DiscardPages.h"
+#include "platform/picture/posix/HeifAv1Decoder.h"
 #include "platform/picture/PictureDecoders.h"
 
 namespace qv {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/picture/DecoderBudget.h"
+#include "platform/picture/posix/DecoderBudget.h"
 #include "platform/picture/PictureDecoders.h"
 
 namespace qv {

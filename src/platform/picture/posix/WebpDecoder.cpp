@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/picture/DecoderBudget.h"
+#include "platform/picture/posix/DecoderBudget.h"
 #include "platform/picture/PictureDecoders.h"
 
 namespace qv {

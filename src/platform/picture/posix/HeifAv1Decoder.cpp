@@ -10,7 +10,7 @@
 // range), or the sequence header's where it has none; chroma is taken from
 // the nearest sample, as libheif does. Anything else
 // (deeper samples) is refused, and the caller decodes with libheif's own.
-#include "platform/picture/HeifAv1Decoder.h"
+#include "platform/picture/posix/HeifAv1Decoder.h"
 
 #include <dav1d/dav1d.h>
 #include <libheif/heif.h>
@@ -24,7 +24,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/picture/DiscardPages.h"
+#include "platform/picture/posix/DiscardPages.h"
 #include "platform/picture/PictureSource.h"
 
 namespace qv {
