@@ -3,10 +3,11 @@
 // between show and configure instances.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "saver/SingleInstance.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/TempEnv.h"
@@ -18,6 +19,15 @@ namespace {
 const std::string kProgram = QV_BUILD_DIR "/bin/quorlune";
 const std::string kDialogTitle = "Configure Quindle Tickwell Screen Saver";
 const std::string kApplicationTitle = "Quindle Tickwell Screen Saver";
+
+// Whether an instance of this user holds the single-instance guard: the
+// program's abstract socket of that name, in this network namespace.
+bool InstanceGuardHeld() {
+  const std::string name =
+      "@quindle-mutex/" + std::to_string(getuid()) + "/" + qv::kInstanceMutexName + "\n";
+  const std::string sockets = ReadFileBytes("/proc/net/unix");
+  return sockets.find(name) != std::string::npos;
+}
 
 struct StartupTest : TempEnvTest {
   XServer server{640, 480};
@@ -43,7 +53,8 @@ struct StartupTest : TempEnvTest {
         EXPECT_TRUE(window) << dialog->Output();
         return dialog;
       }
-      std::this_thread::sleep_for(300ms);
+      // Started again once the other instance has let its guard go.
+      WaitUntil([] { return !InstanceGuardHeld(); }, 30s);
     }
   }
 

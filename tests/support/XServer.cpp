@@ -268,6 +268,37 @@ XWindow XDisplay::FocusWindow() {
   return focus == PointerRoot ? Root() : focus;
 }
 
+bool XDisplay::WaitForFocus(XWindow window, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return FocusWindow() == window; }, timeout);
+}
+
+std::optional<Screenshot> XDisplay::WaitForStillArea(int x, int y, int width, int height,
+                                                     std::chrono::milliseconds timeout,
+                                                     const Screenshot* unlike) {
+  // Long enough for a program to go from one event to the next paint.
+  constexpr auto kRest = std::chrono::milliseconds(300);
+  std::optional<Screenshot> last;
+  auto since = std::chrono::steady_clock::now();
+  const bool still = WaitUntil(
+      [&] {
+        Screenshot shot = Capture(x, y, width, height);
+        const auto now = std::chrono::steady_clock::now();
+        if (unlike && shot.Pixels == unlike->Pixels) {
+          last.reset();
+          return false;
+        }
+        if (!last || shot.Pixels != last->Pixels) {
+          last = std::move(shot);
+          since = now;
+          return false;
+        }
+        return now - since >= kRest;
+      },
+      timeout, std::chrono::milliseconds(20));
+  if (!still) return std::nullopt;
+  return last;
+}
+
 std::vector<XWindow> XDisplay::FindWindows(const WindowQuery& query) {
   std::vector<XWindow> found;
   std::vector<Window> pending{Root()};
