@@ -2,6 +2,7 @@
 #include "ShowScenarios.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 
