@@ -3,11 +3,10 @@
 // between show and configure instances.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 
-#include "saver/SingleInstance.h"
+#include "support/InstanceGuard.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/TempEnv.h"
@@ -19,15 +18,6 @@ namespace {
 const std::string kProgram = QV_BUILD_DIR "/bin/quorlune";
 const std::string kDialogTitle = "Configure Quindle Tickwell Screen Saver";
 const std::string kApplicationTitle = "Quindle Tickwell Screen Saver";
-
-// Whether an instance of this user holds the single-instance guard: the
-// program's abstract socket of that name, in this network namespace.
-bool InstanceGuardHeld() {
-  const std::string name =
-      "@quindle-mutex/" + std::to_string(getuid()) + "/" + qv::kInstanceMutexName + "\n";
-  const std::string sockets = ReadFileBytes("/proc/net/unix");
-  return sockets.find(name) != std::string::npos;
-}
 
 struct StartupTest : TempEnvTest {
   XServer server{640, 480};
