@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
-#include <set>
-#include <array>
 #include <optional>
+#include <set>
 
 #include "support/Poll.h"
 #include "support/Process.h"
