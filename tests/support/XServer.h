@@ -38,8 +38,11 @@ class XServer {
   const std::string& DisplayName() const { return FDisplayName; }
 
  private:
+  // Starts Xvfb on that number; false when it could not listen there.
+  bool Start(int number, const std::vector<std::string>& args);
   std::unique_ptr<Process> FProcess;
   std::string FDisplayName;
+  std::string FLockFile;  // the number's lock file, this process's
 };
 
 // A window's frame in root coordinates.
