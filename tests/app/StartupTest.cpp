@@ -5,8 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "support/InstanceGuard.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/TempEnv.h"
@@ -43,7 +43,8 @@ struct StartupTest : TempEnvTest {
         EXPECT_TRUE(window) << dialog->Output();
         return dialog;
       }
-      std::this_thread::sleep_for(300ms);
+      // Started again once the other instance has let its guard go.
+      WaitUntil([] { return !InstanceGuardHeld(); }, 30s);
     }
   }
 

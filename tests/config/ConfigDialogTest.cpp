@@ -2,10 +2,12 @@
 // what OK stores and what Escape leaves untouched, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "support/Poll.h"
 #include "support/Process.h"
@@ -94,8 +96,10 @@ struct ConfigDialog : TempEnvTest {
     EXPECT_TRUE(window) << dialog->Output();
     if (window) dialogWindow = *window;
     if (window) origin = display.Geometry(*window).value_or(WindowGeometry{});
-    // The dialog has the keyboard once its list has the focus.
-    std::this_thread::sleep_for(300ms);
+    // The dialog gives its window the focus as it shows, with its list's.
+    if (window) {
+      EXPECT_TRUE(display.WaitForFocus(*window, 10s)) << "the dialog has no focus";
+    }
     return dialog;
   }
   void Key(const std::string& key) { display.Key(key); }
@@ -109,7 +113,8 @@ struct ConfigDialog : TempEnvTest {
   void Answer(const std::string& title, const std::string& key) {
     auto box = display.WaitForWindow({.Title = title}, 20s);
     ASSERT_TRUE(box) << "no \"" << title << "\" box";
-    std::this_thread::sleep_for(200ms);
+    // The box takes the focus, with its first button's, once it is up.
+    EXPECT_TRUE(display.WaitForFocus(*box, 10s)) << "the \"" << title << "\" box has no focus";
     display.Key(key);
     EXPECT_TRUE(WaitUntil([&] { return display.FindWindows({.Title = title}).empty(); }, 10s));
   }
@@ -120,9 +125,27 @@ struct ConfigDialog : TempEnvTest {
   }
   // The "Settings" tab (tabs are 100 pixels wide).
   void ShowSettingsPage() {
+    const Screenshot imageList = CapturePage();
     display.MovePointer(origin.X + 10 + 150, origin.Y + 75 + 10);
     display.Click();
-    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(WaitForPagePainted(imageList)) << "the Settings page did not show";
+  }
+  // The pages' common area: the client area's first 400 x 270 pixels.
+  static constexpr int kPageLeft = 14, kPageTop = 97, kPageWidth = 400, kPageHeight = 270;
+  Screenshot CapturePage() {
+    return display.Capture(origin.X + kPageLeft, origin.Y + kPageTop, kPageWidth, kPageHeight);
+  }
+  // Waits for another page than `before` to be painted whole.
+  std::optional<Screenshot> WaitForPagePainted(const Screenshot& before) {
+    return display.WaitForStillArea(origin.X + kPageLeft, origin.Y + kPageTop, kPageWidth,
+                                    kPageHeight, 10s, &before);
+  }
+  // A click on a drop-down list, which then opens in a window of its own.
+  void OpenDropDown(int left, int top, int width, int height) {
+    const size_t windows = display.FindWindows({}).size();
+    ClickOnPage(left, top, width, height);
+    EXPECT_TRUE(WaitUntil([&] { return display.FindWindows({}).size() > windows; }, 10s))
+        << "the list did not open";
   }
   WindowGeometry origin;
   XWindow dialogWindow = 0;
@@ -535,17 +558,28 @@ TEST_F(ConfigDialog, AddThroughTheFileChooserAsksAboutADuplicateByName) {
     // The chooser may drop the first keys while it settles: the folder is
     // typed again until choosing every file in it closes the chooser.
     bool chosen = false;
+    // Each step waits for the chooser to have painted what the keys did.
+    auto settled = [&] {
+      const auto frame = display.Geometry(*chooser);
+      if (!frame) return;
+      // The part of it on the screen.
+      const int left = std::max(frame->X, 0), top = std::max(frame->Y, 0);
+      const int right = std::min(frame->X + frame->Width, display.Width());
+      const int bottom = std::min(frame->Y + frame->Height, display.Height());
+      if (right > left && bottom > top)
+        display.WaitForStillArea(left, top, right - left, bottom - top, 5s);
+    };
     for (int attempt = 0; attempt < 8 && !chosen; ++attempt) {
       xdotool({"windowfocus", std::to_string(*chooser)});
-      std::this_thread::sleep_for(300ms);
+      display.WaitForFocus(*chooser, 5s);
       Key("ctrl+l");
-      std::this_thread::sleep_for(300ms);
+      settled();
       Key("ctrl+a");
       Key("BackSpace");
       xdotool({"type", "--delay", "40", folder + "/"});
-      std::this_thread::sleep_for(500ms);
+      settled();
       Key("Return");
-      std::this_thread::sleep_for(800ms);
+      settled();
       xdotool({"mousemove", std::to_string(display.Geometry(*chooser)->X + 300),
                std::to_string(display.Geometry(*chooser)->Y + 135), "click", "1"});
       Key("ctrl+a");
@@ -566,6 +600,13 @@ TEST_F(ConfigDialog, AddThroughTheFileChooserAsksAboutADuplicateByName) {
 
 namespace qv::test {
 namespace {
+
+bool IsOneColour(const Screenshot& shot) {
+  for (int y = 0; y < shot.Height; ++y)
+    for (int x = 0; x < shot.Width; ++x)
+      if (shot.Pixel(x, y) != shot.Pixel(0, 0)) return false;
+  return true;
+}
 
 // What the dialog shows after an interaction is what it shows when it is
 // painted whole: a control that repaints itself never leaves the others
@@ -595,13 +636,11 @@ TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
       {"Settings, Tab twice", onSettings(tabs(2))},
       {"Settings, Tab around", onSettings(tabs(9))},
       {"Settings, drop-down list opened and closed", onSettings([](ConfigDialog& t) {
-         t.ClickOnPage(108, 56, 145, 21);
-         std::this_thread::sleep_for(300ms);
+         t.OpenDropDown(108, 56, 145, 21);
          t.Key("Escape");
        })},
       {"Settings, another order chosen from the list", onSettings([](ConfigDialog& t) {
-         t.ClickOnPage(108, 92, 145, 21);
-         std::this_thread::sleep_for(300ms);
+         t.OpenDropDown(108, 92, 145, 21);
          t.Key("Down");
          t.Key("Return");
        })},
@@ -623,13 +662,21 @@ TEST_F(ConfigDialog, ScreenAfterAnInteractionEqualsAWholeRepaint) {
               (std::array<std::string, 2>{"quorlune", "Quorlune"}));
     c.interact(*this);
     display.MovePointer(1, 1);
-    std::this_thread::sleep_for(500ms);
-    const Screenshot after = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    const auto painted =
+        display.WaitForStillArea(origin.X, origin.Y, origin.Width, origin.Height, 10s);
+    ASSERT_TRUE(painted) << "the dialog kept changing";
+    const Screenshot& after = *painted;
     // A whole repaint: every window of the screen is exposed.
     Process refresh("/usr/bin/xrefresh", {}, {{"DISPLAY", server.DisplayName()}});
     ASSERT_EQ(refresh.WaitForExit(20s), 0);
-    std::this_thread::sleep_for(500ms);
-    const Screenshot whole = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    // The server has filled the dialog with its background colour; its own
+    // painting follows, unless it has begun already.
+    const Screenshot cleared = display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+    const auto repainted =
+        display.WaitForStillArea(origin.X, origin.Y, origin.Width, origin.Height, 10s,
+                                 IsOneColour(cleared) ? &cleared : nullptr);
+    ASSERT_TRUE(repainted) << "the dialog was not painted again";
+    const Screenshot& whole = *repainted;
     int differing = 0;
     for (size_t i = 0; i < after.Pixels.size(); ++i)
       differing += after.Pixels[i] != whole.Pixels[i];
@@ -653,14 +700,16 @@ namespace {
 TEST_F(ConfigDialog, HelpPageIsLaidOutWhenFirstShown) {
   Write({}, {"/p/a.jpg"});
   auto dialog = Start();
-  display.MovePointer(origin.X + 10 + 250, origin.Y + 75 + 10);  // the "Help" tab
-  display.Click();
-  display.MovePointer(1, 1);
-  std::this_thread::sleep_for(500ms);
   // The memo: 409 x 278 at 8, 12 on the page, whose client area starts at
   // 14, 97 in the form.
   const int left = origin.X + 14 + 8, top = origin.Y + 97 + 12, width = 409, height = 278;
-  const Screenshot memo = display.Capture(left, top, width, height);
+  const Screenshot imageList = display.Capture(left, top, width, height);
+  display.MovePointer(origin.X + 10 + 250, origin.Y + 75 + 10);  // the "Help" tab
+  display.Click();
+  display.MovePointer(1, 1);
+  const auto shown = display.WaitForStillArea(left, top, width, height, 10s, &imageList);
+  ASSERT_TRUE(shown) << "the Help page did not show";
+  const Screenshot& memo = *shown;
   const auto background = memo.Pixel(width - 1, height / 2);
   auto inked = [&](int y, int fromX, int toX) {
     for (int x = fromX; x < toX; ++x)

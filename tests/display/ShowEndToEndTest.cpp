@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "ShowFixture.h"
+#include "ShowScenarios.h"
+#include "X11ShowDriver.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/XServer.h"
@@ -19,120 +21,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProgram = QV_BUILD_DIR "/bin/quorlune";
 constexpr const char* kPasswordModule = QV_TEST_PASSWORD_MODULE;
-constexpr int kSlowestSpeed = 1;  // one tick a second
-constexpr int kSlowSpeed = 801;   // a tick every 200 ms
-// The settings of a plain show: no information label, list order, never a
-// change by time.
-const std::map<std::string, std::string> kPlainSettings = {{"ShowQuindleInfo", "False"},
-                                                           {"DisplayInSequence", "True"},
-                                                           {"UpdateFrequency", "0"},
-                                                           {"StretchMode", "0"},
-                                                           {"Speed", "1"}};
 
 // The private screen's size.
-constexpr int W = 320;
-constexpr int H = 200;
+constexpr int W = X11ShowDriver::kWidth;
+constexpr int H = X11ShowDriver::kHeight;
 
-class ShowTest : public testing::Test {
+// The scenarios of this system alone, with the X side of the driver at hand.
+class X11ShowTest : public ShowTest {
  protected:
-  void SetUp() override {
-    server = std::make_unique<XServer>(W, H);
-    display = std::make_unique<XDisplay>(server->DisplayName());
-    // Where the pointer is when the window appears: the window appearing
-    // under it gives the first position the show sees.
-    display->MovePointer(50, 50);
+  using ShowTest::Settings;
+  // With extra hive sections.
+  void Settings(const std::map<std::string, std::string>& changes, const std::string& extra) {
+    home.WriteSettings(PlainSettingsWith(changes), extra);
   }
-
-  void TearDown() override {
-    show.reset();
-    display.reset();
-    server.reset();
+  using ShowTest::StartShow;
+  void StartShow(const std::map<std::string, std::optional<std::string>>& env) {
+    const std::string failure = x11.StartShow(env);
+    ASSERT_TRUE(failure.empty()) << failure;
   }
-
-  std::string AddPicture(const std::string& name, const TestPicture& picture) {
-    const std::string path = home.Root() + "/pictures/" + name;
-    fs::create_directories(home.Root() + "/pictures");
-    picture.WriteBmp(path);
-    return path;
+  std::unique_ptr<Process> StartProgram(
+      const std::map<std::string, std::optional<std::string>>& env) {
+    return x11.StartProgram(env);
   }
-
-  void Settings(std::map<std::string, std::string> changes, const std::string& extra = "") {
-    std::map<std::string, std::string> values = kPlainSettings;
-    for (auto& [name, value] : changes) values[name] = value;
-    home.WriteSettings(values, extra);
-  }
-
-  // Starts quorlune /s and waits for its window.
-  void StartShow(std::map<std::string, std::optional<std::string>> env = {}) {
-    show = StartShowWithWindow(
-        *display, [&] { return StartProgram(env); }, window, 60s);
-    ASSERT_NE(window, 0u) << "no window; output:\n" << show->Output();
-  }
-
-  std::unique_ptr<Process> StartProgram(std::map<std::string, std::optional<std::string>> env) {
-    auto all = home.Environment();
-    all["DISPLAY"] = server->DisplayName();
-    all["QV_SYSTEM_FOLDER"] = home.Root() + "/system";
-    for (auto& [name, value] : env) all[name] = value;
-    return std::make_unique<Process>(kProgram, std::vector<std::string>{"/s"}, all);
-  }
-
-  // Polls the screen until it shows expected within tolerance; the last
-  // shot goes into last.
-  bool WaitForFrame(const Screenshot& expected, int tolerance, int margin, Screenshot& last,
-                    std::chrono::milliseconds timeout = 20s) {
-    return WaitUntil(
-        [&] {
-          last = display->Capture();
-          return MaxDifference(last, expected, margin) <= tolerance;
-        },
-        timeout, 20ms);
-  }
-
-  // The pan position and picture id the screen shows, read on row `row`.
-  std::optional<CodedColumn> ShownColumn(const Screenshot& shot, int row = H / 2) {
-    return DecodeColumn(shot.Pixel(0, row));
-  }
-
-  // Distinct pan positions seen over a span, in order. Every shot must be a
-  // whole frame of `picture`: one piece, never half old and half new.
-  // With wholeFrame false (a box covers the middle of the screen) only the
-  // top row is read.
-  std::vector<int> WatchPositions(const TestPicture& picture, std::chrono::milliseconds span,
-                                  const std::function<void(int)>& onPosition = {},
-                                  bool wholeFrame = true) {
-    std::vector<int> seen;
-    const auto end = std::chrono::steady_clock::now() + span * TimeoutScale();
-    while (std::chrono::steady_clock::now() < end) {
-      const Screenshot shot = display->Capture();
-      const auto column = ShownColumn(shot, wholeFrame ? H / 2 : 0);
-      if (column && (seen.empty() || seen.back() != column->X)) {
-        if (wholeFrame) {
-          EXPECT_EQ(MaxDifference(shot, ExpectedFrame(picture, Stretch::None, W, H, column->X)), 0)
-              << "torn or wrong frame at position " << column->X;
-        }
-        seen.push_back(column->X);
-        if (onPosition) onPosition(column->X);
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return seen;
-  }
-
   bool Ended(std::chrono::milliseconds timeout = 10s) {
     return show->WaitForExit(timeout).has_value();
   }
 
-  ShowHome home;
-  std::unique_ptr<XServer> server;
-  std::unique_ptr<XDisplay> display;
-  std::unique_ptr<Process> show;
-  XWindow window = 0;
+  X11ShowDriver& x11 = static_cast<X11ShowDriver&>(*driver);
+  ShowHome& home = x11.home;
+  XDisplay* const display = x11.display.get();
+  std::unique_ptr<Process>& show = x11.show;
+  const XWindow& window = x11.window;
 };
 
-TEST_F(ShowTest, WindowCoversTheScreenAndTakesTheKeyboard) {
+TEST_F(X11ShowTest, WindowCoversTheScreenAndTakesTheKeyboard) {
   const TestPicture picture{W + 40, H, 1};
   Settings({});
   home.WriteFileList({AddPicture("a.bmp", picture)});
@@ -146,130 +69,42 @@ TEST_F(ShowTest, WindowCoversTheScreenAndTakesTheKeyboard) {
   EXPECT_TRUE(WaitForFrame(ExpectedFrame(picture, Stretch::None, W, H, 0), 0, 0, last));
 }
 
-struct FirstFrameCase {
-  const char* name;
-  TestPicture picture;
-  Stretch mode;
-  int tolerance;  // resampled frames are compared with the ideal ramp
-  int margin;
-  const char* stored = nullptr;  // StretchMode as stored, when not the mode itself
-};
-
-class FirstFrame : public ShowTest, public testing::WithParamInterface<FirstFrameCase> {};
-
-TEST_P(FirstFrame, EqualsThePreparedPicture) {
-  const FirstFrameCase& c = GetParam();
-  Settings({{"StretchMode", c.stored ? c.stored : std::to_string(static_cast<int>(c.mode))},
-            {"Speed", std::to_string(kSlowestSpeed)}});
-  home.WriteFileList({AddPicture("first.bmp", c.picture)});
-  StartShow();
-  const Screenshot expected = ExpectedFrame(c.picture, c.mode, W, H, 0);
-  Screenshot last;
-  EXPECT_TRUE(WaitForFrame(expected, c.tolerance, c.margin, last))
-      << "largest difference " << MaxDifference(last, expected, c.margin);
-}
-
 using Pattern = TestPicture::Pattern;
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstFrame,
     testing::Values(
         // No stretching: black bands above and below, exact pixels.
-        FirstFrameCase{"WiderAndLowerUnstretched", {W + 100, H - 41, 1}, Stretch::None, 0, 0},
+        FirstFrameCase{"WiderAndLowerUnstretched",
+                       [](int w, int h) { return TestPicture{w + 100, h - 41, 1}; }, Stretch::None,
+                       0, 0},
         // Narrower than the screen: at the left edge, black beside it.
-        FirstFrameCase{"NarrowerUnstretched", {W / 2, H, 2}, Stretch::None, 0, 0},
+        FirstFrameCase{"NarrowerUnstretched", [](int w, int h) { return TestPicture{w / 2, h, 2}; },
+                       Stretch::None, 0, 0},
         // Taller than the screen: only the middle rows.
-        FirstFrameCase{"TallerUnstretched", {W + 30, H + 61, 3}, Stretch::None, 0, 0},
+        FirstFrameCase{"TallerUnstretched",
+                       [](int w, int h) { return TestPicture{w + 30, h + 61, 3}; }, Stretch::None,
+                       0, 0},
         // Any mode outside 0 to 2 is no stretching.
-        FirstFrameCase{"ModeThreeIsUnstretched", {W + 30, H / 2, 7}, Stretch::None, 0, 0, "3"},
-        FirstFrameCase{"FastStretch", {W, H / 2, 4, Pattern::Ramp}, Stretch::Fast, 6, 3},
-        FirstFrameCase{"QualityStretch", {W, H / 2, 5, Pattern::Ramp}, Stretch::Quality, 6, 3},
-        FirstFrameCase{"QualityShrink", {3 * W, 2 * H, 6, Pattern::Ramp}, Stretch::Quality, 6, 3}),
+        FirstFrameCase{"ModeThreeIsUnstretched",
+                       [](int w, int h) { return TestPicture{w + 30, h / 2, 7}; }, Stretch::None,
+                       0, 0, "3"},
+        FirstFrameCase{"FastStretch",
+                       [](int w, int h) { return TestPicture{w, h / 2, 4, Pattern::Ramp}; },
+                       Stretch::Fast, 6, 3},
+        FirstFrameCase{"QualityStretch",
+                       [](int w, int h) { return TestPicture{w, h / 2, 5, Pattern::Ramp}; },
+                       Stretch::Quality, 6, 3},
+        FirstFrameCase{"QualityShrink",
+                       [](int w, int h) { return TestPicture{3 * w, 2 * h, 6, Pattern::Ramp}; },
+                       Stretch::Quality, 6, 3}),
     [](const testing::TestParamInfo<FirstFrameCase>& info) { return info.param.name; });
-
-// At a slow speed every tick moves the frame one pixel; a picture three
-// pixels wider than the screen turns back at both ends.
-TEST_F(ShowTest, MovesOnePixelPerTickAndBounces) {
-  const TestPicture picture{W + 3, H, 1};
-  Settings({{"Speed", std::to_string(kSlowSpeed)}});
-  home.WriteFileList({AddPicture("a.bmp", picture)});
-  StartShow();
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<int> seen = WatchPositions(picture, 3s);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-
-  // 0 1 2 3 2 1, over and over; each end shown once per cycle.
-  std::vector<int> bounce;
-  while (bounce.size() < seen.size()) bounce.insert(bounce.end(), {0, 1, 2, 3, 2, 1});
-  bounce.resize(seen.size());
-  ASSERT_GE(seen.size(), 6u);
-  EXPECT_EQ(seen, bounce);
-  // Ticks come no faster than the speed allows (200 ms apart).
-  EXPECT_LE(seen.size(), static_cast<std::size_t>(elapsed / 200ms) + 2);
-}
-
-TEST_F(ShowTest, KeyDReversesAfterTheNextFrame) {
-  const TestPicture picture{W + 100, H, 1};
-  Settings({{"Speed", std::to_string(kSlowSpeed)}});
-  home.WriteFileList({AddPicture("a.bmp", picture)});
-  StartShow();
-  int lastBeforeKey = -1;
-  bool pressed = false;
-  const std::vector<int> seen = WatchPositions(picture, 3s, [&](int position) {
-    if (!pressed && position == 3) {
-      lastBeforeKey = position;
-      display->Key("d");
-      pressed = true;
-    }
-  });
-  ASSERT_TRUE(pressed) << testing::PrintToString(seen);
-  // 0 1 2 3, then one more step the old way (4), then back: 3 2 1 0, and
-  // from 0 the pan turns again.
-  std::vector<int> expected = {0, 1, 2, 3, 4, 3, 2, 1, 0};
-  while (expected.size() < seen.size()) expected.push_back(expected.back() + 1);
-  expected.resize(seen.size());
-  ASSERT_GE(seen.size(), 8u);
-  EXPECT_EQ(seen, expected);
-}
-
-TEST_F(ShowTest, KeysCNAndSChangeThePicture) {
-  const TestPicture a{W + 50, H / 2, 1};
-  const TestPicture b{W + 60, H / 2, 2};
-  Settings({{"Speed", std::to_string(kSlowestSpeed)}});
-  home.WriteFileList({AddPicture("a.bmp", a), AddPicture("b.bmp", b)});
-  StartShow();
-  auto showsPicture = [&](int id) {
-    return WaitUntil(
-        [&] {
-          const auto column = ShownColumn(display->Capture());
-          return column && column->Id == id;
-        },
-        10s);
-  };
-  ASSERT_TRUE(showsPicture(1));
-  display->Key("n");
-  EXPECT_TRUE(showsPicture(2)) << "N: the entry after the current one";
-  display->Key("c");
-  EXPECT_TRUE(showsPicture(1)) << "C: another picture, here in list order";
-
-  // S: stretching on, stored at once, and the next picture stretched to the
-  // full height (no black band at the top any more).
-  display->Key("s");
-  EXPECT_TRUE(WaitUntil([&] { return home.SettingsValue("StretchMode") == "1"; }, 10s));
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const auto top = display->Capture().Pixel(W / 2, 2);
-        return top != std::array<std::uint8_t, 3>{0, 0, 0};
-      },
-      10s));
-  EXPECT_TRUE(show->Running());
-}
 
 struct CloseCase {
   const char* name;
   std::function<void(XDisplay&)> input;
 };
 
-class ClosingInput : public ShowTest, public testing::WithParamInterface<CloseCase> {};
+class ClosingInput : public X11ShowTest, public testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ClosingInput, EndsTheShow) {
   const TestPicture picture{W + 40, H, 1};
@@ -295,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The pointer must move 3 pixels on both axes from the first position seen;
 // a long move along one axis does not count, nor does it move the reference.
-TEST_F(ShowTest, PointerMovingAlongOneAxisKeepsTheShow) {
+TEST_F(X11ShowTest, PointerMovingAlongOneAxisKeepsTheShow) {
   const TestPicture picture{W + 40, H, 1};
   Settings({});
   home.WriteFileList({AddPicture("a.bmp", picture)});
@@ -316,7 +151,7 @@ struct NoPhotosCase {
   std::function<void(XDisplay&)> close;
 };
 
-class NoPhotos : public ShowTest, public testing::WithParamInterface<NoPhotosCase> {};
+class NoPhotos : public X11ShowTest, public testing::WithParamInterface<NoPhotosCase> {};
 
 TEST_P(NoPhotos, ShowsTheNoPhotosText) {
   // The shipped pictures' folder is an empty one, so an empty list stays empty.
@@ -355,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A listed file that exists but cannot be read: one error box, while the
 // previous picture goes on moving; coming back to it reports nothing new.
-TEST_F(ShowTest, UnreadableFileGivesOneErrorBoxWhileTheShowGoesOn) {
+TEST_F(X11ShowTest, UnreadableFileGivesOneErrorBoxWhileTheShowGoesOn) {
   const TestPicture picture{W + 100, H, 1};
   Settings({{"Speed", std::to_string(kSlowSpeed)}});
   const std::string broken = home.Root() + "/pictures/broken.bmp";
@@ -379,14 +214,14 @@ TEST_F(ShowTest, UnreadableFileGivesOneErrorBoxWhileTheShowGoesOn) {
 
 // With UpdateFrequency 1 the next picture comes a minute after the first
 // was prepared, not earlier.
-TEST_F(ShowTest, PictureChangesAfterTheSetMinutes) {
+TEST_F(X11ShowTest, PictureChangesAfterTheSetMinutes) {
   const TestPicture a{W + 50, H, 1};
   const TestPicture b{W + 50, H, 2};
   Settings({{"UpdateFrequency", "1"}, {"Speed", std::to_string(kSlowSpeed)}});
   home.WriteFileList({AddPicture("a.bmp", a), AddPicture("b.bmp", b)});
   StartShow();
   auto shownId = [&] {
-    const auto column = ShownColumn(display->Capture(), 0);
+    const auto column = ShownColumn(0);
     return column ? column->Id : 0;
   };
   ASSERT_TRUE(WaitUntil([&] { return shownId() == 1; }, 20s));
@@ -400,7 +235,7 @@ TEST_F(ShowTest, PictureChangesAfterTheSetMinutes) {
   EXPECT_LE(changedAfter, 65s);
 }
 
-TEST_F(ShowTest, SecondInstanceEndsWithoutAWindow) {
+TEST_F(X11ShowTest, SecondInstanceEndsWithoutAWindow) {
   const TestPicture picture{W + 40, H, 1};
   Settings({});
   home.WriteFileList({AddPicture("a.bmp", picture)});
@@ -420,7 +255,7 @@ TEST_F(ShowTest, SecondInstanceEndsWithoutAWindow) {
 
 // With password protection on and a verification library that refuses, a
 // key asks the library and the show goes on moving.
-TEST_F(ShowTest, RefusedPasswordKeepsTheShowRunning) {
+TEST_F(X11ShowTest, RefusedPasswordKeepsTheShowRunning) {
   const TestPicture picture{W + 100, H, 1};
   Settings({{"Speed", std::to_string(kSlowSpeed)}},
            "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"

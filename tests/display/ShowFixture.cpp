@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/InstanceGuard.h"
 #include "support/Poll.h"
 #include "support/TestFolders.h"
 
@@ -113,7 +114,8 @@ std::unique_ptr<Process> StartShowWithWindow(XDisplay& display,
     }
     if (!ended || process->ExitCode() != 0 || std::chrono::steady_clock::now() >= deadline)
       return process;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Started again once the other instance has let its guard go.
+    WaitUntil([] { return !InstanceGuardHeld(); }, std::chrono::seconds(10));
   }
 }
 

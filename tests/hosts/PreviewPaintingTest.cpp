@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 #include "HostWindows.h"
 #include "ShowFixture.h"
@@ -116,8 +115,9 @@ TEST_F(PreviewTest, AResizeWhilePaintingChangesNothing) {
   auto process = StartPreview(host.Id());
   ASSERT_EQ(WaitForPicture(host, ExpectedPreview(200, 100, 200, 100)), 0);
   host.Resize(300, 200);
-  // Several passes later (one each 100 ms) the picture is still the same.
-  std::this_thread::sleep_for(500ms);
+  // A pass (one each 100 ms) paints over the host's background again: the
+  // picture back on a window cleared after the resize is a pass made since.
+  host.Clear();
   EXPECT_EQ(WaitForPicture(host, ExpectedPreview(300, 200, 200, 100)), 0);
   EXPECT_TRUE(process->Running());
 }

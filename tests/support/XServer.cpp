@@ -4,12 +4,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "support/Poll.h"
@@ -21,18 +25,65 @@ namespace qv::test {
 
 XServer::XServer(int width, int height, bool shm) : XServer(width, height, shm, {}) {}
 
+namespace {
+
+// Claims a display number with the lock file an X server given that number
+// makes, holding this process's id: test programs in network namespaces of
+// their own (unshare -n) share the file system's sockets, and a program
+// started in yet another namespace (the dialog's, for its instance guard)
+// reaches the server only through them. Xvfb makes no lock file when it
+// chooses the number itself (-displayfd), so the test claims one for it.
+// A lock file of a process that is gone is taken over.
+bool ClaimDisplay(const std::string& lockFile) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = open(lockFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+    if (fd >= 0) {
+      char text[16];
+      const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+      const bool written = write(fd, text, static_cast<size_t>(length)) == length;
+      close(fd);
+      return written;
+    }
+    int pid = 0;
+    std::ifstream(lockFile) >> pid;
+    // (Not yet written: being claimed right now.)
+    if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) return false;
+    unlink(lockFile.c_str());
+  }
+  return false;
+}
+
+}  // namespace
+
 XServer::XServer(int width, int height, bool shm, const std::vector<std::string>& extraArgs) {
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args{"-screen", "0", screen, "-nolisten", "tcp",
+                                shm ? "+extension" : "-extension", "MIT-SHM"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  // Above the numbers servers that choose their own take (from 0 up).
+  const int first = static_cast<int>(getpid() % 400);
+  for (int tried = 0; tried < 400; ++tried) {
+    const int number = 100 + (first + tried) % 400;
+    const std::string lockFile = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (!ClaimDisplay(lockFile)) continue;
+    FLockFile = lockFile;
+    if (Start(number, args)) return;
+    unlink(FLockFile.c_str());
+    FLockFile.clear();
+  }
+  throw std::runtime_error("Xvfb did not start: " + (FProcess ? FProcess->Output() : ""));
+}
+
+bool XServer::Start(int number, const std::vector<std::string>& args) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("cannot create a pipe for Xvfb");
-  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  // Xvfb writes the display number it chose to the descriptor, which the
-  // child inherits (pipe() descriptors are not close-on-exec).
-  std::vector<std::string> args{"-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                "-nolisten", "tcp", shm ? "+extension" : "-extension", "MIT-SHM"};
-  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  FProcess = std::make_unique<Process>("Xvfb", args);
+  // Xvfb writes the display number to the descriptor once it listens; the
+  // child inherits it (pipe() descriptors are not close-on-exec).
+  std::vector<std::string> all{":" + std::to_string(number), "-displayfd", std::to_string(fds[1])};
+  all.insert(all.end(), args.begin(), args.end());
+  FProcess = std::make_unique<Process>("Xvfb", all);
   close(fds[1]);
-  std::string number;
+  std::string written;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{fds[0], POLLIN, 0};
@@ -40,19 +91,21 @@ XServer::XServer(int width, int height, bool shm, const std::vector<std::string>
       char c;
       ssize_t n = read(fds[0], &c, 1);
       if (n <= 0 || c == '\n') break;
-      number += c;
+      written += c;
     } else if (!FProcess->Running()) {
       break;
     }
   }
   close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start: " + FProcess->Output());
-  FDisplayName = ":" + number;
+  if (written.empty()) return false;
+  FDisplayName = ":" + written;
+  return true;
 }
 
 XServer::~XServer() {
   FProcess->Kill(SIGTERM);
   if (!FProcess->WaitForExit(10s)) FProcess->Kill(SIGKILL);
+  if (!FLockFile.empty()) unlink(FLockFile.c_str());
 }
 
 // ---- XDisplay
@@ -266,6 +319,37 @@ XWindow XDisplay::FocusWindow() {
   int revert;
   XGetInputFocus(FImpl->Connection, &focus, &revert);
   return focus == PointerRoot ? Root() : focus;
+}
+
+bool XDisplay::WaitForFocus(XWindow window, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return FocusWindow() == window; }, timeout);
+}
+
+std::optional<Screenshot> XDisplay::WaitForStillArea(int x, int y, int width, int height,
+                                                     std::chrono::milliseconds timeout,
+                                                     const Screenshot* unlike) {
+  // Long enough for a program to go from one event to the next paint.
+  constexpr auto kRest = std::chrono::milliseconds(300);
+  std::optional<Screenshot> last;
+  auto since = std::chrono::steady_clock::now();
+  const bool still = WaitUntil(
+      [&] {
+        Screenshot shot = Capture(x, y, width, height);
+        const auto now = std::chrono::steady_clock::now();
+        if (unlike && shot.Pixels == unlike->Pixels) {
+          last.reset();
+          return false;
+        }
+        if (!last || shot.Pixels != last->Pixels) {
+          last = std::move(shot);
+          since = now;
+          return false;
+        }
+        return now - since >= kRest;
+      },
+      timeout, std::chrono::milliseconds(20));
+  if (!still) return std::nullopt;
+  return last;
 }
 
 std::vector<XWindow> XDisplay::FindWindows(const WindowQuery& query) {

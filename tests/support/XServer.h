@@ -38,8 +38,11 @@ class XServer {
   const std::string& DisplayName() const { return FDisplayName; }
 
  private:
+  // Starts Xvfb on that number; false when it could not listen there.
+  bool Start(int number, const std::vector<std::string>& args);
   std::unique_ptr<Process> FProcess;
   std::string FDisplayName;
+  std::string FLockFile;  // the number's lock file, this process's
 };
 
 // A window's frame in root coordinates.
@@ -92,6 +95,17 @@ class XDisplay {
   std::vector<std::string> AtomProperty(XWindow window, const std::string& property);
   // The window that has the keyboard focus (0 = none).
   XWindow FocusWindow();
+  // Polls until window has the keyboard focus; false at the deadline. A
+  // program that gives its window the focus once it is ready for keys
+  // takes them from then on.
+  bool WaitForFocus(XWindow window, std::chrono::milliseconds timeout);
+  // Polls an area of the screen until it has shown the same picture for a
+  // short rest (nothing is painting there any more) and returns that
+  // picture; with unlike, a picture equal to it does not count (the change
+  // awaited has not come yet). nullopt at the deadline.
+  std::optional<Screenshot> WaitForStillArea(int x, int y, int width, int height,
+                                             std::chrono::milliseconds timeout,
+                                             const Screenshot* unlike = nullptr);
 
   // Input, as a user gives it (xdotool): a key by keysym name ("c",
   // "shift", "Escape"), pointer moves in root coordinates, button clicks.
