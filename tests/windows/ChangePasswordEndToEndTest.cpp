@@ -8,6 +8,7 @@
 
 #include "ScreenCapture.h"
 #include "ScreenSaverProcess.h"
+#include "support/Poll.h"
 
 #include <chrono>
 #include <cstring>
@@ -23,7 +24,7 @@ using qv::wintest::CaptureScreen;
 using qv::wintest::PressKey;
 using qv::wintest::PumpMessages;
 using qv::wintest::ScreenSaverProcess;
-using qv::wintest::WaitUntil;
+using qv::test::WaitUntil;
 using qv::wintest::WindowNumber;
 
 constexpr const char* kBoxCaption = "Shufflane Screen Saver";

@@ -6,16 +6,6 @@
 
 namespace qv::wintest {
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
-               std::chrono::milliseconds step) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(step);
-  }
-}
-
 void PressKey(WORD key) {
   INPUT input[2]{};
   input[0].type = input[1].type = INPUT_KEYBOARD;

@@ -1,5 +1,6 @@
 // quorlune.scr started as Windows' screen-saver host starts it, and the
-// small waits and key presses the end-to-end tests under Wine share.
+// key presses and message pumping the end-to-end tests under Wine share
+// (their waits are support/Poll.h, as on Linux).
 #pragma once
 #include <windows.h>
 
@@ -9,10 +10,6 @@
 #include <string>
 
 namespace qv::wintest {
-
-// Polls a condition until it holds or the timeout has passed.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
-               std::chrono::milliseconds step = std::chrono::milliseconds(20));
 
 // A key pressed and released as the keyboard would.
 void PressKey(WORD key);

@@ -7,6 +7,7 @@
 
 #include "ScreenCapture.h"
 #include "ScreenSaverProcess.h"
+#include "support/Poll.h"
 #include "WinShowDriver.h"
 #include "WinTestSupport.h"
 
@@ -29,7 +30,7 @@ using qv::wintest::CaptureScreen;
 using qv::wintest::PressKey;
 using qv::wintest::PumpMessages;
 using qv::wintest::ScreenSaverProcess;
-using qv::wintest::WaitUntil;
+using qv::test::WaitUntil;
 using qv::wintest::WindowNumber;
 
 // The scenarios of this system alone, with the Windows side of the driver

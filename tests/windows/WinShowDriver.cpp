@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ScreenCapture.h"
+#include "support/Poll.h"
 
 namespace qv::test {
 
@@ -76,7 +77,7 @@ std::string WinShowDriver::StoredValue(const std::string& name) {
 
 std::string WinShowDriver::StartShow() {
   show = std::make_unique<ScreenSaverProcess>("/s");
-  const bool shown = WaitUntil([&] { return (window = show->VisibleWindow()) != nullptr; },
+  const bool shown = test::WaitUntil([&] { return (window = show->VisibleWindow()) != nullptr; },
                                std::chrono::seconds(60));
   return shown ? "" : "no window";
 }
