@@ -99,8 +99,23 @@ struct ConfigDialog : TempEnvTest {
     // The dialog gives its window the focus as it shows, with its list's.
     if (window) {
       EXPECT_TRUE(display.WaitForFocus(*window, 10s)) << "the dialog has no focus";
+      // The focus comes as the window maps, before its first paint: wait for
+      // the controls to be drawn and at rest, so that a test reads the dialog
+      // and never the bare window.
+      EXPECT_TRUE(WaitUntil([&] { return !Uniform(CaptureDialog()); }, 10s))
+          << "the dialog was not painted";
+      EXPECT_TRUE(display.WaitForStillArea(origin.X, origin.Y, origin.Width, origin.Height, 10s))
+          << "the dialog did not come to rest";
     }
     return dialog;
+  }
+  Screenshot CaptureDialog() {
+    return display.Capture(origin.X, origin.Y, origin.Width, origin.Height);
+  }
+  static bool Uniform(const Screenshot& shot) {
+    for (size_t i = 3; i < shot.Pixels.size(); ++i)
+      if (shot.Pixels[i] != shot.Pixels[i % 3]) return false;
+    return true;
   }
   void Key(const std::string& key) { display.Key(key); }
   // A click at the middle of a control of the Image List page, given by its
