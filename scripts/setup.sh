@@ -16,7 +16,7 @@ SHOW=(
   build-essential cmake pkg-config
   # windows and controls; the monitors' refresh rate (RandR) paces the frames
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libfontconfig1-dev libxinerama-dev
-  libxfixes-dev libxrandr-dev
+  libxfixes-dev libxrandr-dev libxpresent-dev
   fonts-dejavu-core fonts-liberation2
   # pictures
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libopenjp2-7-dev

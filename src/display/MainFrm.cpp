@@ -143,6 +143,16 @@ TMainForm::TMainForm() {
   OnClick = click;
   Label1->OnClick = click;
   ImageEnView1->OnClick = click;
+  // A frame the view held back for the display's next refresh shows the pan
+  // as it stands at that refresh.
+  ImageEnView1->OnFrameDue = [this](TObject*) {
+    if (SaverMode != TSaverMode::smSaver || !FPicture || FStep == 0) return;
+    try {
+      MovePicture();
+    } catch (const std::exception& error) {
+      QueueError(error.what());
+    }
+  };
   tmrDraw->OnTimer = [this](TObject* s) { tmrDrawTimer(s); };
   FErrorReport = std::make_unique<TTimer>(this);
   FErrorReport->Interval(1);
@@ -278,7 +288,9 @@ void TMainForm::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
       tmrDraw->Tag = 0;
       break;
     case VK_D:
+      // The pan turns where it is now and goes on from this moment.
       FStep = -FStep;
+      FPanStart = {FLastFrameTick, {FScrollPos, FStep}};
       break;
     case VK_S:
       FSettings->StretchMode = FSettings->StretchMode == 0 ? 1 : 0;
@@ -674,6 +686,9 @@ void TMainForm::ShowPreparedPicture(TPreparationResult& result) {
   FStartTick = GetTickCount();
   if (FStartTick == 0) FStartTick = 1;
   FStep = 1;
+  // The pan starts with the picture's first frame, which goes at once.
+  FLastFrameTick = static_cast<std::uint32_t>(ImageEnView1->NextFrameTime() / 1000);
+  FPanStart = {FLastFrameTick, {0, 1}};
   // The first frame goes on the screen as soon as the picture is ready.
   MovePicture();
 }
@@ -697,8 +712,13 @@ void TMainForm::MovePicture() {
   const bool goesRound =
       FPanorama.FullCircle &&
       (FSlice.Spanned ? FSharedWidth > FSlice.DesktopWidth : FPicture->Width() > ClientWidth());
+  // Every frame shows the pan as it stands at the moment the frame reaches
+  // the screen (see PanByTime).
+  const std::int64_t frameTime = ImageEnView1->NextFrameTime();
+  FLastFrameTick = static_cast<std::uint32_t>(frameTime / 1000);
   if (FSlice.Spanned) {
-    const std::int64_t ms = WallClockMs() - FPeriodStartMs;
+    const std::int64_t frameWallUs = WallClockUs() + (frameTime - TickCountMicroseconds());
+    const std::int64_t ms = frameWallUs / 1000 - FPeriodStartMs;
     const std::uint32_t interval = TimerIntervalForSpeed(FSettings->Speed);
     const TPanPosition position =
         goesRound
@@ -709,10 +729,13 @@ void TMainForm::MovePicture() {
     column = goesRound ? SharedWrappedColumn(FSlice, position.ScrollPos, FSharedWidth)
                        : position.ScrollPos + FSlice.Left - FCropLeft;
   } else {
-    TPanPosition position{FScrollPos, FStep};
-    column = goesRound
-                 ? NextWrappedFrameColumn(position, FPicture->Width(), ClientWidth())
-                 : NextFrameColumn(position, FPicture->Width(), ClientWidth());
+    const std::int64_t steps =
+        PanStepsBetween(FPanStart.Tick, FLastFrameTick,
+                        TimerIntervalForSpeed(FSettings->Speed));
+    const TPanPosition position =
+        goesRound ? WrappedPanPositionAfter(FPanStart, steps, FPicture->Width(), ClientWidth())
+                  : PanPositionAfter(FPanStart, steps, FPicture->Width(), ClientWidth());
+    column = position.ScrollPos;
     FScrollPos = position.ScrollPos;
     FStep = position.Step;
   }

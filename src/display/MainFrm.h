@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "display/PanByTime.h"
 #include "display/PanningMotion.h"
 #include "display/PanoramaFit.h"
 #include "display/PicturePreparation.h"
@@ -114,8 +115,12 @@ class TMainForm : public TForm {
   bool FGoNext = false;
   String FCurrentFile;
   std::uint32_t FStartTick = 0;  // GetTickCount at the end of the preparation; 0 = none
-  std::int32_t FStep = 0;        // pixels per tick: +1, -1, or 0 before the first picture
-  std::int32_t FScrollPos = 0;   // left edge of the visible window in FPicture; may be -1
+  std::int32_t FStep = 0;        // the pan's direction: +1, -1, or 0 before the first picture
+  std::int32_t FScrollPos = 0;   // the column the last frame showed (see MovePicture)
+  // Where the pan of the show alone started or last turned; frames take it
+  // on from there by the time they are shown.
+  TPanStart FPanStart;
+  std::uint32_t FLastFrameTick = 0;  // the moment of the last frame, on the tick count
   std::unique_ptr<TIEBitmap> FPicture;
   TPanoramaFit FPanorama;  // of the current picture: whether it goes round
   // Shared with a running preparation, which reads its photo list.

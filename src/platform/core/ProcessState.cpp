@@ -91,7 +91,7 @@ void SetSystemFolderForTesting(const String& folder) {
   SystemFolderOverride() = folder;
 }
 
-std::int64_t WallClockMs() {
+std::int64_t WallClockUs() {
   // Read once: the offset is fixed for the process's life.
   static const std::int64_t offset = [] {
     const char* text = TestSwitch(TTestSwitch::ClockOffsetMs);
@@ -101,7 +101,14 @@ std::int64_t WallClockMs() {
     const long long value = std::strtoll(text, &end, 10);
     return errno == 0 && end && *end == '\0' ? static_cast<std::int64_t>(value) : std::int64_t{0};
   }();
-  return SystemWallClockMs() + offset;
+  return SystemWallClockUs() + offset * 1000;
+}
+
+std::int64_t WallClockMs() {
+  // Floored, so that a clock set before its epoch still counts whole
+  // milliseconds the same way.
+  const std::int64_t us = WallClockUs();
+  return us / 1000 - (us % 1000 < 0 ? 1 : 0);
 }
 
 }  // namespace qv

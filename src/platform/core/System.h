@@ -10,12 +10,17 @@ namespace qv {
 
 // Milliseconds since an arbitrary start, 32 bits, wrapping.
 std::uint32_t GetTickCount();
+// The same clock in microseconds, 64 bits: GetTickCount() is the low 32 bits
+// of its milliseconds.
+std::int64_t TickCountMicroseconds();
 // The wall clock: milliseconds since 1970-01-01 UTC, as every process on the
 // machine reads it alike. For tests only, a program in the build tree adds
 // the milliseconds in the environment variable QV_CLOCK_OFFSET_MS, so that
 // an end-to-end test can place a moment of its choice (a change of photo)
 // near its start.
 std::int64_t WallClockMs();
+// The same in microseconds.
+std::int64_t WallClockUs();
 // A high-resolution counter (nanoseconds), for seeding.
 std::uint64_t QueryPerformanceCounter();
 void Sleep(std::uint32_t milliseconds);

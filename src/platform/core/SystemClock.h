@@ -1,11 +1,11 @@
 // The wall clock as each system reads it (posix/, win32/); the shared
-// WallClockMs adds the build tree's test offset to it.
+// WallClockMs and WallClockUs add the build tree's test offset to it.
 #pragma once
 #include <cstdint>
 
 namespace qv {
 
-// Milliseconds since 1970-01-01 UTC, as the system gives them.
-std::int64_t SystemWallClockMs();
+// Microseconds since 1970-01-01 UTC, as the system gives them.
+std::int64_t SystemWallClockUs();
 
 }  // namespace qv

@@ -13,6 +13,7 @@ enum class TTestSwitch {
   ClockOffsetMs,     // QV_CLOCK_OFFSET_MS: milliseconds added to the wall clock
   FrameEveryUpdate,  // QV_FRAME_EVERY_UPDATE=1: every refresh a whole frame
   NoXShm,            // QV_NO_XSHM=1: frames without X shared memory
+  NoPresent,         // QV_NO_PRESENT=1: frames timed without the X Present extension
 };
 
 // The switch's text; nullptr when it is not set, or in a program without

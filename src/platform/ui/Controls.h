@@ -209,6 +209,16 @@ class TImageEnView : public TControl {
   // Takes the bitmap's new content and puts it on the screen, in one
   // transfer; while the form is locked (LockWindowUpdate) at the unlock.
   void Update();
+  // The moment a frame given to Update now reaches the screen, on the clock
+  // of TickCountMicroseconds: where the system tells when the display
+  // refreshes (X with the Present extension), the refresh that frame will
+  // be shown at; else when the view's pacing sends it, or now.
+  std::int64_t NextFrameTime() const;
+  // Called just before a frame the view holds back for the display's next
+  // refresh goes out, so that the owner brings the bitmap up to that
+  // frame's moment (NextFrameTime). Views that send every frame at once
+  // never call it.
+  TNotifyEvent OnFrameDue;
   // How the last frame went to the screen (for tests and benchmarks): sent
   // through shared memory, or copied from the picture held by the display
   // (on Linux the X server; false where the system has no such way).

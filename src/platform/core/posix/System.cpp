@@ -33,10 +33,14 @@ std::uint32_t GetTickCount() {
   return static_cast<std::uint32_t>(MonotonicNanoseconds() / 1000000ull);
 }
 
-std::int64_t SystemWallClockMs() {
+std::int64_t TickCountMicroseconds() {
+  return static_cast<std::int64_t>(MonotonicNanoseconds() / 1000ull);
+}
+
+std::int64_t SystemWallClockUs() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 std::uint64_t QueryPerformanceCounter() { return MonotonicNanoseconds(); }

@@ -14,6 +14,7 @@ const char* TestSwitch(TTestSwitch which) {
     case TTestSwitch::SystemFolder: name = "QV_SYSTEM_FOLDER"; break;
     case TTestSwitch::ClockOffsetMs: name = "QV_CLOCK_OFFSET_MS"; break;
     case TTestSwitch::FrameEveryUpdate: name = "QV_FRAME_EVERY_UPDATE"; break;
+    case TTestSwitch::NoPresent: name = "QV_NO_PRESENT"; break;
     case TTestSwitch::NoXShm: name = "QV_NO_XSHM"; break;
   }
   const char* value = name ? std::getenv(name) : nullptr;

@@ -13,12 +13,16 @@ namespace qv {
 
 std::uint32_t GetTickCount() { return ::GetTickCount(); }
 
-std::int64_t SystemWallClockMs() {
+std::int64_t TickCountMicroseconds() {
+  return static_cast<std::int64_t>(::GetTickCount64()) * 1000;
+}
+
+std::int64_t SystemWallClockUs() {
   // 100-ns intervals since 1601; the epoch is 11644473600 s later.
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
   const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
-  return static_cast<std::int64_t>(ticks / 10000) - 11644473600000LL;
+  return static_cast<std::int64_t>(ticks / 10) - 11644473600000000LL;
 }
 
 // In nanoseconds, as on every system: the counter's own unit varies.

@@ -1,6 +1,7 @@
 #include "platform/ui/posix/FramePresenter.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xpresent.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -19,6 +20,7 @@
 #include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/posix/PresentClock.h"
 
 namespace qv::ui {
 
@@ -180,6 +182,7 @@ void ForgetPendingFrames() { gBusySegments.clear(); }
 FramePresenter::~FramePresenter() {
   Release();
   if (FDisplay) FreeServerPicture();
+  if (FDisplay) FreeRefreshPixmaps();
   if (FGc) XFreeGC(FGcDisplay, FGc);
 }
 
@@ -299,6 +302,72 @@ void FramePresenter::Present(Display* display, Drawable target, int x, int y, in
                              const TIEBitmap& bitmap, std::uint32_t background) {
   if (width <= 0 || height <= 0) return;
   UseGc(display, target);
+  Draw(display, target, x, y, width, height, bitmap, background);
+}
+
+void FramePresenter::FreeRefreshPixmaps() {
+  for (Pixmap& pixmap : FRefreshPixmaps) {
+    if (!pixmap) continue;
+    ForgetPixmap(pixmap);
+    XFreePixmap(FDisplay, pixmap);
+    pixmap = 0;
+  }
+}
+
+bool FramePresenter::PresentAtRefresh(Display* display, Window target, int x, int y, int width,
+                                      int height, const TIEBitmap& bitmap,
+                                      std::uint32_t background, std::uint64_t msc) {
+  if (width <= 0 || height <= 0) return true;
+  UseGc(display, target);
+  // A window of the picture the server holds that covers the whole view:
+  // the server copies it at the refresh straight from the picture's pixmap,
+  // one copy per frame as without the display's clock. (The pixmaps are
+  // never drawn again; the server keeps one that is freed meanwhile until
+  // it is done with it.)
+  const TIEBitmap::Impl& frame = bitmap.Internals();
+  if (frame.windowSource && HoldOnServer(display, target, *frame.windowSource, frame.width) &&
+      frame.width >= width && frame.height >= height &&
+      frame.windowX + width <= frame.windowSource->width) {
+    const std::size_t tile = TileOf(frame.windowX);
+    const int left = frame.windowX - static_cast<int>(tile) * FServer.step;
+    XRectangle area{static_cast<short>(left), static_cast<short>(frame.windowY),
+                    static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
+    const XserverRegion update = XFixesCreateRegion(display, &area, 1);
+    XPresentPixmap(display, target, FServer.tiles[tile], ++FPresentSerial, None, update, x - left,
+                   y - frame.windowY, None, None, None, PresentOptionNone, msc, 0, 0, nullptr, 0);
+    XFixesDestroyRegion(display, update);
+    FFromServerPicture = true;
+    XFlush(display);
+    return true;
+  }
+  if (FDisplay != display || FRefreshWidth != width || FRefreshHeight != height) {
+    if (FDisplay == display) FreeRefreshPixmaps();
+    FDisplay = display;
+    FRefreshWidth = width;
+    FRefreshHeight = height;
+  }
+  // The next pixmap in turn, or any other the server is done with.
+  int slot = -1;
+  for (int i = 0; i < 3 && slot < 0; ++i) {
+    const int candidate = (FNextRefreshPixmap + i) % 3;
+    if (!FRefreshPixmaps[candidate] || !PixmapBusy(FRefreshPixmaps[candidate])) slot = candidate;
+  }
+  if (slot < 0) return false;
+  FNextRefreshPixmap = (slot + 1) % 3;
+  Pixmap& pixmap = FRefreshPixmaps[slot];
+  if (!pixmap)
+    pixmap = XCreatePixmap(display, target, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), static_cast<unsigned>(fl_visual->depth));
+  Draw(display, pixmap, 0, 0, width, height, bitmap, background);
+  XPresentPixmap(display, target, pixmap, ++FPresentSerial, None, None, x, y, None, None, None,
+                 PresentOptionNone, msc, 0, 0, nullptr, 0);
+  MarkPixmapBusy(pixmap);
+  XFlush(display);
+  return true;
+}
+
+void FramePresenter::Draw(Display* display, Drawable target, int x, int y, int width, int height,
+                          const TIEBitmap& bitmap, std::uint32_t background) {
   const TIEBitmap::Impl& frame = bitmap.Internals();
   if (frame.windowSource && HoldOnServer(display, target, *frame.windowSource, frame.width)) {
     CopyFromServer(display, target, x, y, width, height, frame, background);
@@ -328,8 +397,7 @@ void FramePresenter::CopyFromServer(Display* display, Drawable target, int x, in
   // Columns [from, from + count) of the picture to (toX, toY) of `to`; each
   // piece lies within one pixmap, the tiles overlapping by a frame's width.
   auto copyColumns = [&](Drawable to, int from, int count, int toX, int toY) {
-    const std::size_t tile = std::min<std::size_t>(static_cast<std::size_t>(from / FServer.step),
-                                                   FServer.tiles.size() - 1);
+    const std::size_t tile = TileOf(from);
     const int tileStart = static_cast<int>(tile) * FServer.step;
     XCopyArea(display, FServer.tiles[tile], to, FGc, from - tileStart, frame.windowY,
               static_cast<unsigned>(count), static_cast<unsigned>(copyHeight), toX, toY);
@@ -368,6 +436,11 @@ void FramePresenter::CopyFromServer(Display* display, Drawable target, int x, in
   if (copyHeight < height)
     XFillRectangle(display, target, FGc, x, y + copyHeight, static_cast<unsigned>(copyWidth),
                    static_cast<unsigned>(height - copyHeight));
+}
+
+std::size_t FramePresenter::TileOf(int column) const {
+  return std::min<std::size_t>(static_cast<std::size_t>(column / FServer.step),
+                               FServer.tiles.size() - 1);
 }
 
 bool FramePresenter::HoldOnServer(Display* display, Drawable target, const TIEBitmap::Impl& source,

@@ -37,6 +37,12 @@ class FramePresenter {
   // call to the next.
   void Present(Display* display, Drawable target, int x, int y, int width, int height,
                const TIEBitmap& bitmap, std::uint32_t background);
+  // The same frame drawn into a pixmap of its own, which the server puts
+  // at (x, y) of the target window at refresh `msc` (X Present extension).
+  // False when no pixmap was free (the server still holds every one): the
+  // frame was not given.
+  bool PresentAtRefresh(Display* display, Window target, int x, int y, int width, int height,
+                        const TIEBitmap& bitmap, std::uint32_t background, std::uint64_t msc);
   // How the last frame went to the server.
   bool UsesSharedMemory() const { return !FFromServerPicture && FShm; }
   bool UsesServerPicture() const { return FFromServerPicture; }
@@ -58,6 +64,8 @@ class FramePresenter {
                     int frameWidth);
   bool Upload(Display* display, Drawable target, const TIEBitmap::Impl& source, int frameWidth);
   void FreeServerPicture();
+  // The pixmap that holds the frame starting at `column`.
+  std::size_t TileOf(int column) const;
   void CopyFromServer(Display* display, Drawable target, int x, int y, int width, int height,
                       const TIEBitmap::Impl& frame, std::uint32_t background);
 
@@ -66,6 +74,9 @@ class FramePresenter {
   void Release();
   void Convert(const TIEBitmap& bitmap, std::uint32_t background);
   void UseGc(Display* display, Drawable target);
+  void Draw(Display* display, Drawable target, int x, int y, int width, int height,
+            const TIEBitmap& bitmap, std::uint32_t background);
+  void FreeRefreshPixmaps();
 
   Display* FDisplay = nullptr;
   // With shared memory two images take turns: the next frame is converted
@@ -85,6 +96,12 @@ class FramePresenter {
   // together; freed with the picture.
   Pixmap FJoinPixmap = 0;
   int FJoinWidth = 0, FJoinHeight = 0;
+  // Frames for a refresh to come: pixmaps of the frame's size taken in
+  // turn, each busy until the server is done with it.
+  Pixmap FRefreshPixmaps[3] = {0, 0, 0};
+  int FRefreshWidth = 0, FRefreshHeight = 0;
+  int FNextRefreshPixmap = 0;
+  std::uint32_t FPresentSerial = 0;
   std::uint64_t FRefusedId = 0;  // a picture the server could not hold
   bool FFromServerPicture = false;
 };

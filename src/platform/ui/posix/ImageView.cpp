@@ -7,6 +7,7 @@
 #include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
 #include "platform/ui/posix/FramePresenter.h"
+#include "platform/ui/posix/PresentClock.h"
 #include "platform/ui/posix/RefreshRate.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
@@ -38,7 +39,11 @@ bool EveryUpdateAFrame() {
   return everyUpdate;
 }
 
-using FrameClock = std::chrono::steady_clock;
+// A frame for a refresh of the display is made this long before the
+// refresh, so that it reaches the server in time on a busy machine; a frame
+// made later than that still aims at the refresh when this much is left.
+constexpr std::int64_t kLeadUs = 5000;
+constexpr std::int64_t kLeastLeadUs = 1500;
 
 struct FltkView : ui::ViewImpl {
   FltkView(TImageEnView* view, TForm* form) : ui::ViewImpl(view, form) {
@@ -49,7 +54,7 @@ struct FltkView : ui::ViewImpl {
 
   // The bitmap changed: it goes on the screen now, or at the unlock while
   // the form is locked. A pan step (the bitmap standing for a window of a
-  // prepared picture) waits for the next refresh of the display, where the
+  // prepared picture) waits for the display's next refresh, where the
   // latest step is shown; everything else, the first frame of a picture
   // among it, goes at once.
   void PaintNow() override {
@@ -69,59 +74,144 @@ struct FltkView : ui::ViewImpl {
     // Nothing changed since the last frame (a narrow picture standing still).
     if (!frame.windowSource && frame.contentId == FShownContent && !EveryUpdateAFrame()) return;
     const bool panStep = frame.windowSource && frame.windowSource->contentId == FShownPicture;
-    const auto now = FrameClock::now();
-    if (!panStep || EveryUpdateAFrame() || now >= FNextFrame) {
+    if (!panStep || EveryUpdateAFrame()) {
       Present();
       return;
     }
-    if (!FFrameDue) {
-      FFrameDue = true;
-      Fl::add_timeout(std::chrono::duration<double>(FNextFrame - now).count(), FrameDue, this);
+    if (FDueNow) {
+      // The same window of the picture as on the screen: nothing to send.
+      if (frame.windowX != FShownX || frame.windowY != FShownY) Present();
+      return;
     }
+    // A frame is coming: it takes the latest step.
+    if (FFrameDue) return;
+    if (!TimedByDisplay() && TickCountMicroseconds() >= FNextFrameUs) {
+      Present();
+      return;
+    }
+    ScheduleNextFrame();
   }
 
+  // The next refresh a frame can reach, and a timeout a little before it.
+  void ScheduleNextFrame() {
+    const std::int64_t now = TickCountMicroseconds();
+    if (TimedByDisplay())
+      FDue = FClock.NextRefresh(now + kLeastLeadUs);
+    else
+      FDue = {0, std::max(now, FNextFrameUs)};
+    FFrameDue = true;
+    const std::int64_t wait = std::max<std::int64_t>(0, FDue.Ust - (FDue.Msc ? kLeadUs : 0) - now);
+    Fl::add_timeout(static_cast<double>(wait) / 1e6, FrameDue, this);
+  }
+
+  std::int64_t NextFrameTime() const override {
+    if (FDueNow || FFrameDue) return FDue.Ust;
+    const std::int64_t now = TickCountMicroseconds();
+    if (FClock.Known() && !EveryUpdateAFrame()) return FClock.NextRefresh(now + kLeastLeadUs).Ust;
+    return std::max(now, FNextFrameUs);
+  }
+
+  // The held-back frame's moment: the owner brings the bitmap up to it,
+  // then it goes out. A timeout that fired too late for its refresh aims at
+  // the next one the frame can still reach. While a pan is on the screen
+  // and the owner follows the refreshes, the next refresh is asked for in
+  // turn: each one shows the pan as it stands then, whenever the owner's
+  // own timer happens to wake, and one whose pan has not moved sends
+  // nothing.
   static void FrameDue(void* self) {
     auto& view = *static_cast<FltkView*>(self);
     view.FFrameDue = false;
-    ui::Guard([&] { view.PaintNow(); });
+    ui::Guard([&] {
+      if (view.FDue.Msc != 0) {
+        const std::int64_t now = TickCountMicroseconds();
+        if (view.FDue.Ust - now < kLeastLeadUs)
+          view.FDue = view.FClock.NextRefresh(now + kLeastLeadUs);
+      }
+      struct Making {
+        bool& flag;
+        explicit Making(bool& f) : flag(f) { flag = true; }
+        ~Making() { flag = false; }
+      } making(view.FDueNow);
+      auto* owner = static_cast<TImageEnView*>(view.Owner);
+      if (!owner->OnFrameDue) {
+        view.PaintNow();
+        return;
+      }
+      owner->OnFrameDue(owner);
+      if (!view.FFrameDue && view.FShownPicture != 0 && view.Target() != 0 &&
+          view.Widget->visible() && !EveryUpdateAFrame())
+        view.ScheduleNextFrame();
+    });
+  }
+
+  Drawable Target() const {
+    const HWND target = Form->TargetWindow();
+    if (target != 0) return target;
+    Fl_Window* window = Widget->window();
+    return window && window->shown() ? fl_xid(window) : 0;
+  }
+
+  // Frames go to the display's refreshes: the server has the Present
+  // extension and has told the first refresh of the target.
+  bool TimedByDisplay() {
+    const Drawable target = Target();
+    return target != 0 && !EveryUpdateAFrame() && FClock.Follow(fl_display, target) &&
+           FClock.Known();
   }
 
   void Present() {
-    const HWND target = Form->TargetWindow();
-    Fl_Window* window = Widget->window();
-    if (target == 0 && (!window || !window->shown())) return;
+    const Drawable target = Target();
+    if (target == 0) return;
     if (FFrameDue) {
       Fl::remove_timeout(FrameDue, this);
       FFrameDue = false;
     }
-    if (FFramePeriod.count() == 0)
-      FFramePeriod = std::chrono::duration_cast<FrameClock::duration>(
-          std::chrono::duration<double>(1.0 / ui::RefreshRate(fl_display)));
-    Presenter.Present(fl_display, target != 0 ? target : fl_xid(window), Widget->x(), Widget->y(),
-                      Widget->w(),
-                      Widget->h(), Bitmap, static_cast<TImageEnView*>(Owner)->Background);
+    if (FFramePeriodUs == 0)
+      FFramePeriodUs = static_cast<std::int64_t>(1e6 / ui::RefreshRate(fl_display));
+    const auto background = static_cast<TImageEnView*>(Owner)->Background;
+    bool given = false;
+    // Every frame, not only a pan step, goes by the refreshes once they are
+    // used, so that none overtakes a frame already given to a refresh.
+    if (TimedByDisplay()) {
+      const ui::Refresh refresh =
+          FDueNow && FDue.Msc != 0 ? FDue : FClock.NextRefresh(TickCountMicroseconds());
+      given = Presenter.PresentAtRefresh(fl_display, target, Widget->x(), Widget->y(), Widget->w(),
+                                         Widget->h(), Bitmap, background, refresh.Msc);
+      if (given) FClock.Given(refresh.Msc);
+    }
+    if (!given)
+      Presenter.Present(fl_display, target, Widget->x(), Widget->y(), Widget->w(), Widget->h(),
+                        Bitmap, background);
     const TIEBitmap::Impl& frame = Bitmap.Internals();
     FShownPicture = frame.windowSource ? frame.windowSource->contentId : 0;
+    FShownX = frame.windowX;
+    FShownY = frame.windowY;
     FShownContent = frame.windowSource ? 0 : frame.contentId;
     // One period after the last frame was due, so a timeout that fires a
     // little late does not push every later frame back; never sooner than
     // most of a period from now.
-    const auto now = FrameClock::now();
-    FNextFrame = std::max(FNextFrame + FFramePeriod, now + FFramePeriod * 9 / 10);
+    const std::int64_t now = TickCountMicroseconds();
+    FNextFrameUs = std::max(FNextFrameUs + FFramePeriodUs, now + FFramePeriodUs * 9 / 10);
   }
 
   bool UsesSharedMemory() const override { return Presenter.UsesSharedMemory(); }
   bool UsesServerPicture() const override { return Presenter.UsesServerPicture(); }
 
   ui::FramePresenter Presenter;
+  ui::PresentClock FClock;
   // Pacing: the picture whose window the screen shows (its content id; 0 =
-  // another kind of frame), when the next frame may go, and whether a
-  // timeout waits for that moment. An exposure presents in any case.
+  // another kind of frame), when the next frame may go without the
+  // display's clock, and the held-back frame's refresh (Msc 0 without the
+  // display's clock) while a timeout waits for it. An exposure presents in
+  // any case.
   std::uint64_t FShownPicture = 0;
   std::uint64_t FShownContent = 0;  // the bitmap's content id for other frames
-  FrameClock::time_point FNextFrame{};
-  FrameClock::duration FFramePeriod{0};
+  std::int64_t FNextFrameUs = 0;
+  std::int64_t FFramePeriodUs = 0;
+  ui::Refresh FDue;
   bool FFrameDue = false;
+  int FShownX = 0, FShownY = 0;  // the window of the picture on the screen
+  bool FDueNow = false;  // the owner is making the held-back frame
 };
 
 void ViewWidget::draw() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/System.h"
 #include "platform/picture/IEBitmap.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/StdCtrls.h"
@@ -98,6 +99,7 @@ struct ViewImpl : TControl::Impl {
   bool TakesFocus() const override { return true; }
   virtual bool UsesSharedMemory() const = 0;
   virtual bool UsesServerPicture() const = 0;
+  virtual std::int64_t NextFrameTime() const { return TickCountMicroseconds(); }
 };
 
 // Each system's control of the kind (its widget or window made).
