@@ -288,9 +288,13 @@ void TMainForm::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
       tmrDraw->Tag = 0;
       break;
     case VK_D:
-      // The pan turns where it is now and goes on from this moment.
+      // Before the first picture nothing moves, and the copies of a
+      // desktop-wide show take their pan from the wall clock alone.
+      if (FStep != 0 && FPicture && !FSlice.Spanned)
+        FPanStart = TurnedPan(FPanStart, FLastFrameTick, {FScrollPos, FStep},
+                              TimerIntervalForSpeed(FSettings->Speed), GoesRound(),
+                              FPicture->Width(), ClientWidth());
       FStep = -FStep;
-      FPanStart = {FLastFrameTick, {FScrollPos, FStep}};
       break;
     case VK_S:
       FSettings->StretchMode = FSettings->StretchMode == 0 ? 1 : 0;
@@ -703,15 +707,18 @@ void TMainForm::ShowNoPhotos() {
   }
 }
 
+bool TMainForm::GoesRound() const {
+  // Only a picture wider than the view has anywhere to go round to.
+  return FPanorama.FullCircle && FPicture &&
+         (FSlice.Spanned ? FSharedWidth > FSlice.DesktopWidth : FPicture->Width() > ClientWidth());
+}
+
 void TMainForm::MovePicture() {
   LockWindowUpdate(Handle());
   TScopeExit unlock([] { LockWindowUpdate(0); });
 
   std::int32_t column = 0;
-  // Only a picture wider than the view has anywhere to go round to.
-  const bool goesRound =
-      FPanorama.FullCircle &&
-      (FSlice.Spanned ? FSharedWidth > FSlice.DesktopWidth : FPicture->Width() > ClientWidth());
+  const bool goesRound = GoesRound();
   // Every frame shows the pan as it stands at the moment the frame reaches
   // the screen (see PanByTime).
   const std::int64_t frameTime = ImageEnView1->NextFrameTime();
@@ -732,9 +739,11 @@ void TMainForm::MovePicture() {
     const std::int64_t steps =
         PanStepsBetween(FPanStart.Tick, FLastFrameTick,
                         TimerIntervalForSpeed(FSettings->Speed));
+    // A frame before a turn's start (key D) still shows where the pan stood.
     const TPanPosition position =
-        goesRound ? WrappedPanPositionAfter(FPanStart, steps, FPicture->Width(), ClientWidth())
-                  : PanPositionAfter(FPanStart, steps, FPicture->Width(), ClientWidth());
+        PanStartsAfter(FPanStart, FLastFrameTick) ? TPanPosition{FScrollPos, FStep}
+        : goesRound ? WrappedPanPositionAfter(FPanStart, steps, FPicture->Width(), ClientWidth())
+                    : PanPositionAfter(FPanStart, steps, FPicture->Width(), ClientWidth());
     column = position.ScrollPos;
     FScrollPos = position.ScrollPos;
     FStep = position.Step;

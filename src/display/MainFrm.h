@@ -107,8 +107,10 @@ class TMainForm : public TForm {
   // Under a host nobody can answer for a photo that cannot be read: it is
   // left out of the choice from then on and the next one is prepared at once.
   std::set<String> FFailedFiles;
-  // Copies the next window-sized piece of the picture to the screen.
+  // Copies the window-sized piece of the picture the pan shows at the
+  // moment of the view's next frame.
   void MovePicture();
+  bool GoesRound() const;
   // The no-photos text on the label.
   void ShowNoPhotos();
 

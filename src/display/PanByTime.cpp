@@ -48,4 +48,19 @@ TPanPosition WrappedPanPositionAfter(const TPanStart& start, std::int64_t steps,
   return {static_cast<std::int32_t>(Modulo(start.Position.ScrollPos + moved, width)), direction};
 }
 
+TPanStart TurnedPan(const TPanStart& current, std::uint32_t tick, const TPanPosition& shown,
+                    std::uint32_t tickInterval, bool wrapped, std::int32_t pictureWidth,
+                    std::int32_t windowWidth) {
+  if (PanStartsAfter(current, tick))
+    return {current.Tick, {current.Position.ScrollPos, -current.Position.Step}};
+  const TPanStart from{tick, shown};
+  const TPanPosition next = wrapped ? WrappedPanPositionAfter(from, 1, pictureWidth, windowWidth)
+                                    : PanPositionAfter(from, 1, pictureWidth, windowWidth);
+  return {tick + std::max<std::uint32_t>(1, tickInterval), {next.ScrollPos, -next.Step}};
+}
+
+bool PanStartsAfter(const TPanStart& start, std::uint32_t moment) {
+  return moment - start.Tick > 0x7FFFFFFFu;
+}
+
 }  // namespace qv

@@ -39,4 +39,18 @@ TPanPosition PanPositionAfter(const TPanStart& start, std::int64_t steps,
 TPanPosition WrappedPanPositionAfter(const TPanStart& start, std::int64_t steps,
                                      std::int32_t pictureWidth, std::int32_t windowWidth);
 
+// Key D, pressed after a frame at `tick` that showed `shown` (its column and
+// the direction the pan then went on in) while the pan ran from `current`:
+// the pan turns as it always has, one more step the old way at the next
+// step's moment, then back. The returned start lies one interval after
+// `tick`; frames before it still show `shown` (see PanStartsAfter). Pressed
+// again before that moment, the turn is undone: the step comes and the pan
+// goes on the old way.
+TPanStart TurnedPan(const TPanStart& current, std::uint32_t tick, const TPanPosition& shown,
+                    std::uint32_t tickInterval, bool wrapped, std::int32_t pictureWidth,
+                    std::int32_t windowWidth);
+
+// True when `moment` comes before the start's tick (read across the wrap).
+bool PanStartsAfter(const TPanStart& start, std::uint32_t moment);
+
 }  // namespace qv

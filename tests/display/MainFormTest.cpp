@@ -153,14 +153,15 @@ TEST_F(MainFormTest, FirstFrameInThePreparingTick) {
   }
 }
 
-// The screen, read back between two turns of the loop (nothing moves
-// meanwhile), shows exactly the picture at a position the show held within
-// the last refresh period of the display (60 Hz on a virtual framebuffer).
-// The slack is one more period and a little: the server takes the
-// program's copy and the test's read from two connections, and on a busy
-// machine it may serve the read first. At a slow speed, where ticks are
-// further apart than refreshes, that leaves the latest position, or the one
-// before it just after a tick.
+// The screen, read back between two turns of the loop, shows exactly the
+// picture at a position the show made for a refresh within the last
+// refresh period of the display (60 Hz on a virtual framebuffer). The
+// bitmap holds the position for the moment its frame will be shown
+// (NextFrameTime), so each position is recorded with that moment. The
+// slack is one more period and a little: the server takes the program's
+// frame and the test's read from two connections, and on a busy machine it
+// may serve the read first; and the program cannot make a frame while the
+// test reads the screen, so the time the last read took is added too.
 TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
   const TRect desktop = VirtualScreenRect();
   const int W = desktop.Right - desktop.Left, H = desktop.Bottom - desktop.Top;
@@ -189,14 +190,19 @@ TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
     }));
 
     using Clock = std::chrono::steady_clock;
-    std::vector<std::pair<Clock::time_point, int>> held;  // (when, latest position), in order
+    // (the moment its frame is for, the position), in order
+    std::vector<std::pair<Clock::time_point, int>> held;
     int shots = 0, moves = 0, lastShown = -1;
+    Clock::duration reading{};
     const auto end = Clock::now() + (c.slow ? 1200ms : 1500ms);
     while (Clock::now() < end && !HasFailure()) {
       const auto slice = Clock::now() + std::chrono::milliseconds(1 + shots % 7);
       while (Clock::now() < slice) application->ProcessMessages();
       const int now = latest();
-      held.emplace_back(Clock::now(), now);
+      held.emplace_back(Clock::time_point(std::chrono::microseconds(
+                            form->ImageEnView1->NextFrameTime())),
+                        now);
+      const auto readStart = Clock::now();
       const test::Screenshot shot = screen.Capture(0, 0, W, H);
       const auto shown = test::DecodeColumn(shot.Pixel(0, H / 2));
       ASSERT_TRUE(shown.has_value()) << "no picture on the screen";
@@ -211,7 +217,8 @@ TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
       // span can cover): a position older than the last period is below
       // what the bitmap held a period (and the slack) ago.
       EXPECT_LE(shown->X, now);
-      const auto periodAgo = held.back().first - kPeriod - kSlack;
+      const auto periodAgo = readStart - kPeriod - kSlack - reading;
+      reading = Clock::now() - readStart;
       for (auto it = held.rbegin(); it != held.rend(); ++it)
         if (it->first <= periodAgo) {
           EXPECT_GE(shown->X, it->second) << "the screen is more than a refresh behind";

@@ -107,6 +107,63 @@ TEST(PanByTime, PositionsAtTheEndsAndAfterATurn) {
   EXPECT_EQ(far.ScrollPos, ((5 - (0x7FFFFFFFLL * 3) % 1000) % 1000 + 1000) % 1000);
 }
 
+// Key D between two frames, and twice: the frames that follow, one per
+// step, are those of the one-step rule with its direction flipped at the
+// same place (one more step the old way, then back; twice, no turn).
+TEST(PanByTime, KeyDTurnsAsTheOneStepRuleDoes) {
+  struct Case {
+    const char* name;
+    std::int32_t picture, window;
+    TPanPosition start;
+    bool wrapped;
+    int pressBefore;  // the frame before which D is pressed
+    int presses;
+  };
+  const Case cases[] = {
+      {"mid-picture, moving right", 10, 3, {0, 1}, false, 3, 1},
+      {"mid-picture, moving left", 10, 3, {5, -1}, false, 2, 1},
+      {"just after the right end", 5, 3, {0, 1}, false, 3, 1},
+      {"at the right end", 5, 3, {0, 1}, false, 2, 1},
+      {"twice: the pan goes on", 10, 3, {0, 1}, false, 3, 2},
+      {"three times: turned", 10, 3, {0, 1}, false, 3, 3},
+      {"round the join", 5, 3, {3, 1}, true, 3, 1},
+  };
+  constexpr std::uint32_t kInterval = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The one-step rule, a frame per step.
+    TPanPosition stepwise = c.start;
+    std::vector<std::int32_t> expected;
+    for (int frame = 0; frame < 12; ++frame) {
+      if (frame == c.pressBefore)
+        for (int i = 0; i < c.presses; ++i) stepwise.Step = -stepwise.Step;
+      expected.push_back(c.wrapped ? NextWrappedFrameColumn(stepwise, c.picture, c.window)
+                                   : NextFrameColumn(stepwise, c.picture, c.window));
+    }
+    // By time: frames 3 ms after each step's moment, across the tick wrap.
+    const std::uint32_t origin = 0xFFFFFFE0u;
+    TPanStart start{origin, c.start};
+    TPanPosition shown = c.start;
+    std::uint32_t lastFrame = origin;
+    std::vector<std::int32_t> timed;
+    for (int frame = 0; frame < 12; ++frame) {
+      if (frame == c.pressBefore)
+        for (int i = 0; i < c.presses; ++i) {
+          start = TurnedPan(start, lastFrame, shown, kInterval, c.wrapped, c.picture, c.window);
+          shown.Step = -shown.Step;
+        }
+      lastFrame = origin + kInterval * static_cast<std::uint32_t>(frame) + 3;
+      if (!PanStartsAfter(start, lastFrame)) {
+        const std::int64_t steps = PanStepsBetween(start.Tick, lastFrame, kInterval);
+        shown = c.wrapped ? WrappedPanPositionAfter(start, steps, c.picture, c.window)
+                          : PanPositionAfter(start, steps, c.picture, c.window);
+      }
+      timed.push_back(shown.ScrollPos);
+    }
+    EXPECT_EQ(timed, expected);
+  }
+}
+
 // Frames a refresh apart (60 Hz, read from the millisecond tick count)
 // advance by the floor or the ceiling of the speed times the period, at
 // every speed, however the refreshes fall across the tick count's wrap.

@@ -1,3 +1,6 @@
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -50,7 +53,12 @@ struct FltkView : ui::ViewImpl {
     Widget = new ViewWidget(*this);
     Bitmap.Internals().defersCopies = !EveryUpdateAFrame();
   }
-  ~FltkView() override { Fl::remove_timeout(FrameDue, this); }
+  ~FltkView() override {
+    if (FClockFd >= 0) {
+      Fl::remove_fd(FClockFd);
+      close(FClockFd);
+    }
+  }
 
   // The bitmap changed: it goes on the screen now, or at the unlock while
   // the form is locked. A pan step (the bitmap standing for a window of a
@@ -100,8 +108,34 @@ struct FltkView : ui::ViewImpl {
     else
       FDue = {0, std::max(now, FNextFrameUs)};
     FFrameDue = true;
-    const std::int64_t wait = std::max<std::int64_t>(0, FDue.Ust - (FDue.Msc ? kLeadUs : 0) - now);
-    Fl::add_timeout(static_cast<double>(wait) / 1e6, FrameDue, this);
+    WakeAt(std::max<std::int64_t>(now, FDue.Ust - (FDue.Msc ? kLeadUs : 0)));
+  }
+
+  // A clock of the view's own, set to a moment of the monotonic clock:
+  // FLTK's timeouts would shorten a wait set inside a late callback by the
+  // lateness, and the moments here are the display's, not relative ones.
+  void WakeAt(std::int64_t us) {
+    if (FClockFd < 0) {
+      FClockFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+      if (FClockFd < 0) throw Exception("Cannot create a timer");
+      Fl::add_fd(FClockFd, FL_READ, ClockFired, this);
+    }
+    itimerspec at{};
+    // Zero would disarm: a moment already past is the first microsecond.
+    const std::int64_t when = std::max<std::int64_t>(1, us);
+    at.it_value.tv_sec = static_cast<time_t>(when / 1000000);
+    at.it_value.tv_nsec = static_cast<long>(when % 1000000) * 1000;
+    timerfd_settime(FClockFd, TFD_TIMER_ABSTIME, &at, nullptr);
+  }
+  void CancelWake() {
+    if (FClockFd < 0) return;
+    itimerspec off{};
+    timerfd_settime(FClockFd, 0, &off, nullptr);
+  }
+  static void ClockFired(int fd, void* self) {
+    std::uint64_t expirations = 0;
+    if (read(fd, &expirations, sizeof expirations) <= 0) return;
+    FrameDue(self);
   }
 
   std::int64_t NextFrameTime() const override {
@@ -163,7 +197,7 @@ struct FltkView : ui::ViewImpl {
     const Drawable target = Target();
     if (target == 0) return;
     if (FFrameDue) {
-      Fl::remove_timeout(FrameDue, this);
+      CancelWake();
       FFrameDue = false;
     }
     if (FFramePeriodUs == 0)
@@ -212,6 +246,7 @@ struct FltkView : ui::ViewImpl {
   bool FFrameDue = false;
   int FShownX = 0, FShownY = 0;  // the window of the picture on the screen
   bool FDueNow = false;  // the owner is making the held-back frame
+  int FClockFd = -1;
 };
 
 void ViewWidget::draw() {
