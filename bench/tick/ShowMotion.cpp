@@ -23,6 +23,7 @@
 #include "ProcFigures.h"
 #include "ServerCopyFloor.h"
 #include "ShowFixture.h"
+#include "ShowOnScreen.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/XServer.h"
@@ -71,28 +72,10 @@ std::optional<Motion> Run(qv::test::XServer& server, qv::test::XDisplay& display
   home.WriteFileList({picturePath});
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
-  // The column at x = 0 of the wide picture, or -1 for anything else.
-  auto column = [&]() -> int {
-    const auto pixel = display.Capture(0, H / 2, 1, 1).Pixel(0, 0);
-    return pixel[2] == 90 ? pixel[0] + 256 * pixel[1] : -1;
-  };
-  // A show that ends at once found another show of this user holding the
-  // instance guard: started again until it runs.
-  std::unique_ptr<qv::test::Process> running;
-  auto start = [&] {
-    running = std::make_unique<qv::test::Process>(QV_BUILD_DIR "/bin/quorlune",
-                                                  std::vector<std::string>{"/s"}, env);
-  };
-  start();
-  if (!qv::test::WaitUntil(
-          [&] {
-            if (!running->Running()) start();
-            return column() >= 0;
-          },
-          120s, 100ms)) {
-    std::printf("the show never showed its picture\n%s", running->Output().c_str());
-    return std::nullopt;
-  }
+  // The column at the screen's left edge.
+  auto column = [&] { return WideColumnAt(display, 0, H / 2); };
+  std::unique_ptr<qv::test::Process> running = StartShowUntilShown(display, H / 2, env);
+  if (!running) return std::nullopt;
   std::this_thread::sleep_for(500ms);  // past the start and the picture's upload
   Motion m;
 
