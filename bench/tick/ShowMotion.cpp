@@ -42,7 +42,7 @@ constexpr auto kProcessorSpan = 4s;
 // Program + X server at Speed 1000, % of one core.
 constexpr double kProcessorGoal = 7.8;
 
-// A distinct frame: when it was first seen (ms from the first) and the
+// A distinct frame: when it was first seen (ms from the first read) and the
 // column at the screen's left edge.
 struct Frame {
   double Ms = 0;
