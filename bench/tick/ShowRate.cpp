@@ -23,6 +23,7 @@
 #include "ProcFigures.h"
 #include "ServerCopyFloor.h"
 #include "ShowFixture.h"
+#include "ShowOnScreen.h"
 #include "support/Poll.h"
 #include "support/Process.h"
 #include "support/XServer.h"
@@ -63,28 +64,9 @@ std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& di
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
   if (everyTick) env["QV_FRAME_EVERY_UPDATE"] = std::string("1");
-  auto position = [&]() -> int {
-    const auto pixel = display.Capture(0, H / 2, 1, 1).Pixel(0, 0);
-    return pixel[2] == 90 ? pixel[0] + 256 * pixel[1] : -1;
-  };
-  // A show that ends at once found another show of this user (a test run
-  // beside this one) holding the instance guard: started again until it
-  // runs.
-  std::unique_ptr<qv::test::Process> running;
-  auto start = [&] {
-    running = std::make_unique<qv::test::Process>(QV_BUILD_DIR "/bin/quorlune",
-                                                  std::vector<std::string>{"/s"}, env);
-  };
-  start();
-  if (!qv::test::WaitUntil(
-          [&] {
-            if (!running->Running()) start();
-            return position() >= 0;
-          },
-          120s, 100ms)) {
-    std::printf("the show never showed its picture\n%s", running->Output().c_str());
-    return std::nullopt;
-  }
+  auto position = [&] { return WideColumnAt(display, 0, H / 2); };
+  std::unique_ptr<qv::test::Process> running = StartShowUntilShown(display, H / 2, env);
+  if (!running) return std::nullopt;
   qv::test::Process& show = *running;
   std::this_thread::sleep_for(1s);  // past the start and the picture's upload
   const pid_t serverPid = ChildServerPid();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -529,6 +530,83 @@ TEST_F(SpannedShowTest, ThreeMonitorsOfDifferentWidths) {
   LookUntil(widths, changeAt - 3000, "before the change");
   ExpectChangeTogether(widths);
   LookUntil(widths, changeAt + 10000, "after the change");
+  DeactivateAndExpectAllGone(savers);
+}
+
+// Two monitors, the photo a step further every millisecond: a look at the
+// seam (the left monitor's last column and the right one's first, taken in
+// one read of the screen) finds neighbouring columns of the photo. A copy
+// whose frame lands a refresh after the other's, or whose frame is a few
+// steps behind, tears the seam by as many columns until the next frame. One
+// read of the run may miss by a column (the copies' clocks read a moment
+// apart on a step's edge); none by more.
+TEST_F(XScreenSaverTest, TheSeamShowsNeighbouringColumnsWhileThePhotoMovesFast) {
+  constexpr int kMonitorWidth = 1280, kHeight = 720, kReads = 40;
+  const std::vector<int> widths{kMonitorWidth, kMonitorWidth};
+  // Wide enough to run one way for longer than the reads take; the coded
+  // columns repeat every 4096, which the seam's two neighbours never span.
+  const TestPicture photo{20000, kHeight, 3};
+  constexpr int kCodedColumns = 4096;
+  // Speed 1000 is a step per millisecond; the photo never changes.
+  StartDaemon(widths, kHeight, {photo}, {{"Speed", "1000"}, {"UpdateFrequency", "0"}});
+  const std::set<pid_t> savers = Activate(2);
+  ASSERT_EQ(savers.size(), 2u) << daemon->Output();
+
+  // A row well above the daemon's notices in the middle.
+  const int row = kHeight / 6;
+  auto readSeam = [&] {
+    const Screenshot seam = display->Capture(kMonitorWidth - 1, row, 2, 1);
+    return std::pair{DecodeColumn(seam.Pixel(0, 0)), DecodeColumn(seam.Pixel(1, 0))};
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto [left, right] = readSeam();
+        return left && right && left->Id == photo.Id && right->Id == photo.Id;
+      },
+      60s, 50ms))
+      << "the photo never showed on both sides of the seam\n"
+      << daemon->Output();
+
+  // The pan turns at either end of the photo, one step per millisecond of
+  // the wall clock since the photo's period began (the epoch, as it never
+  // changes): the reads wait for a run that no end interrupts.
+  const std::int64_t travel = photo.Width - 2 * kMonitorWidth;
+  const std::int64_t needed = kReads * 260;  // the longest sleeps plus a read each
+  auto msToTheNextEnd = [&] { return travel - NowMs() % travel; };
+  if (msToTheNextEnd() < needed)
+    std::this_thread::sleep_for(std::chrono::milliseconds(msToTheNextEnd() + 200));
+
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<int> pause(20, 200);
+  int consecutive = 0, worst = 0, unreadable = 0;
+  std::string torn;
+  for (int k = 0; k < kReads; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    const auto [left, right] = readSeam();
+    if (!left || !right || left->Id != photo.Id || right->Id != photo.Id) {
+      ++unreadable;
+      torn += " read " + std::to_string(k + 1) + ": not the photo;";
+      continue;
+    }
+    // The columns' distance, taken round the code's repeat.
+    int step = ((right->X - left->X) % kCodedColumns + kCodedColumns) % kCodedColumns;
+    if (step >= kCodedColumns / 2) step -= kCodedColumns;
+    const int off = std::abs(step - 1);
+    worst = std::max(worst, off);
+    if (off == 0)
+      ++consecutive;
+    else
+      torn += " read " + std::to_string(k + 1) + ": " + std::to_string(left->X) + " | " +
+              std::to_string(right->X) + ";";
+  }
+  std::printf(
+      "the seam showed neighbouring columns in %d of %d reads (%d not the photo); the "
+      "worst read was %d columns off\n",
+      consecutive, kReads, unreadable, worst);
+  EXPECT_GE(consecutive, kReads - 1) << "torn:" << torn;
+  EXPECT_LE(worst, 1) << "torn:" << torn;
+  EXPECT_EQ(unreadable, 0) << "torn:" << torn;
   DeactivateAndExpectAllGone(savers);
 }
 
