@@ -7,8 +7,12 @@
 // alike every frame: the spread is at most one pixel), and the refreshes
 // that brought no new frame while the photo moved. Then the processor time
 // of the program and of the X server with the screen left alone, beside
-// the server's own floor for a whole-screen copy per refresh. Each goal is
-// printed as met or not; nothing is asserted.
+// the server's own floor for a whole-screen copy per refresh. Each speed
+// runs twice in the same run: frames timed by the display's clock (the
+// Present extension, the program's way) and on the view's own pacing
+// (QV_NO_PRESENT=1, the way before the display's clock, which a server
+// without the extension still gets). Each goal is printed as met or not;
+// nothing is asserted.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -63,7 +67,8 @@ const char* Met(bool met) { return met ? "met" : "NOT met"; }
 // quorlune /s showing the wide picture at a speed: its frames, then its
 // processor time and the server's; nullopt when it never showed the photo.
 std::optional<Motion> Run(qv::test::XServer& server, qv::test::XDisplay& display,
-                          qv::test::ShowHome& home, const std::string& picturePath, int speed) {
+                          qv::test::ShowHome& home, const std::string& picturePath, int speed,
+                          bool ownPacing) {
   home.WriteSettings({{"Speed", std::to_string(speed)},
                       {"StretchMode", "0"},
                       {"ShowQuindleInfo", "False"},
@@ -72,6 +77,7 @@ std::optional<Motion> Run(qv::test::XServer& server, qv::test::XDisplay& display
   home.WriteFileList({picturePath});
   auto env = home.Environment();
   env["DISPLAY"] = server.DisplayName();
+  if (ownPacing) env["QV_NO_PRESENT"] = std::string("1");
   // The column at the screen's left edge.
   auto column = [&] { return WideColumnAt(display, 0, H / 2); };
   std::unique_ptr<qv::test::Process> running = StartShowUntilShown(display, H / 2, env);
@@ -121,10 +127,10 @@ std::optional<Motion> Run(qv::test::XServer& server, qv::test::XDisplay& display
 }
 
 // Prints one speed's figures and goals; false when a goal is not met.
-bool Report(int speed, const Motion& m) {
+bool Report(int speed, const char* way, const Motion& m) {
   const double stepMs = std::max(1, 1001 - speed);
-  std::printf("Speed %d (a step every %.0f ms, %.1f steps per second)\n", speed, stepMs,
-              1000 / stepMs);
+  std::printf("Speed %d (a step every %.0f ms, %.1f steps per second), %s\n", speed, stepMs,
+              1000 / stepMs, way);
   if (m.Frames.size() < 3) {
     std::printf("    fewer than three frames seen: the photo does not move\n");
     return false;
@@ -164,14 +170,22 @@ bool Report(int speed, const Motion& m) {
       missed, unavoidable, refreshes, steps, Met(smooth));
   std::printf("    program %.1f%% + X server %.1f%% = %.1f%% of a core\n", m.Program, m.Server,
               m.Program + m.Server);
-  bool met = even && smooth;
-  if (speed == 1000) {
-    const bool light = m.Program + m.Server <= kProcessorGoal;
-    std::printf("    goal: program + X server at most %.1f%% of a core: %s\n", kProcessorGoal,
-                Met(light));
-    met = met && light;
-  }
-  return met;
+  return even && smooth;
+}
+
+// The processor goals at Speed 1000: no more than the way before (the
+// view's own pacing, measured in this run; a tenth more is measuring
+// noise), and the figure the way before reached on a quiet machine.
+bool ReportProcessor(const Motion& timed, const Motion& paced) {
+  const double t = timed.Program + timed.Server, p = paced.Program + paced.Server;
+  std::printf("Speed 1000, processor: timed by the display %.1f%%, own pacing %.1f%%, ratio %.2f\n",
+              t, p, p > 0 ? t / p : 0);
+  const bool noMore = t <= 1.1 * p;
+  std::printf("    goal: no more than the own pacing: %s\n", Met(noMore));
+  const bool light = t <= kProcessorGoal;
+  std::printf("    goal: program + X server at most %.1f%% of a core: %s\n", kProcessorGoal,
+              Met(light));
+  return noMore && light;
 }
 
 }  // namespace
@@ -200,9 +214,13 @@ int main() {
 
   bool allMet = true;
   for (const int speed : {1000, 990, 984}) {
-    const auto motion = Run(server, display, home, path, speed);
-    if (!motion) return 1;
-    allMet = Report(speed, *motion) && allMet;
+    const auto timed = Run(server, display, home, path, speed, false);
+    const auto paced = Run(server, display, home, path, speed, true);
+    if (!timed || !paced) return 1;
+    allMet = Report(speed, "timed by the display", *timed) && allMet;
+    // The way before is shown for comparison; its goals do not count.
+    Report(speed, "own pacing (QV_NO_PRESENT=1)", *paced);
+    if (speed == 1000) allMet = ReportProcessor(*timed, *paced) && allMet;
   }
   std::printf("%s\n", allMet ? "every goal met" : "goals NOT met");
   return 0;

@@ -4,6 +4,7 @@
 // through its own ticks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -227,6 +228,10 @@ TEST_F(MainFormTest, ScreenShowsAPositionOfTheLastRefreshPeriod) {
     }
     EXPECT_GE(moves, 3) << "the show did not move on the screen";
     EXPECT_TRUE(form->ImageEnView1->UsesServerPicture());
+    // The virtual framebuffer has the Present extension: the frames went to
+    // its refreshes, unless the test switch turned the extension off (the
+    // test runs that way too, for a server without it).
+    EXPECT_EQ(form->ImageEnView1->TimedByDisplay(), std::getenv("QV_NO_PRESENT") == nullptr);
     form = nullptr;
     recorder.reset();
     application.reset();

@@ -224,6 +224,9 @@ class TImageEnView : public TControl {
   // (on Linux the X server; false where the system has no such way).
   bool UsesSharedMemory() const;
   bool UsesServerPicture() const;
+  // Whether the last frame went to a refresh chosen by the display's clock
+  // (for tests; false where the system gives no such clock).
+  bool TimedByDisplay() const;
 };
 
 }  // namespace qv

@@ -31,6 +31,7 @@ TImageEnView::~TImageEnView() = default;
 TIEBitmap& TImageEnView::IEBitmap() { return ViewOf(FImpl).Bitmap; }
 void TImageEnView::Update() { FImpl->PaintNow(); }
 std::int64_t TImageEnView::NextFrameTime() const { return ViewOf(FImpl).NextFrameTime(); }
+bool TImageEnView::TimedByDisplay() const { return ViewOf(FImpl).LastFrameTimedByDisplay(); }
 bool TImageEnView::UsesSharedMemory() const { return ViewOf(FImpl).UsesSharedMemory(); }
 bool TImageEnView::UsesServerPicture() const { return ViewOf(FImpl).UsesServerPicture(); }
 

@@ -306,6 +306,8 @@ void FramePresenter::Present(Display* display, Drawable target, int x, int y, in
 }
 
 void FramePresenter::FreeRefreshPixmaps() {
+  if (FUpdateRegion) XFixesDestroyRegion(FDisplay, FUpdateRegion);
+  FUpdateRegion = 0;
   for (Pixmap& pixmap : FRefreshPixmaps) {
     if (!pixmap) continue;
     ForgetPixmap(pixmap);
@@ -332,10 +334,11 @@ bool FramePresenter::PresentAtRefresh(Display* display, Window target, int x, in
     const int left = frame.windowX - static_cast<int>(tile) * FServer.step;
     XRectangle area{static_cast<short>(left), static_cast<short>(frame.windowY),
                     static_cast<unsigned short>(width), static_cast<unsigned short>(height)};
-    const XserverRegion update = XFixesCreateRegion(display, &area, 1);
-    XPresentPixmap(display, target, FServer.tiles[tile], ++FPresentSerial, None, update, x - left,
-                   y - frame.windowY, None, None, None, PresentOptionNone, msc, 0, 0, nullptr, 0);
-    XFixesDestroyRegion(display, update);
+    if (!FUpdateRegion) FUpdateRegion = XFixesCreateRegion(display, &area, 1);
+    else XFixesSetRegion(display, FUpdateRegion, &area, 1);
+    XPresentPixmap(display, target, FServer.tiles[tile], ++FPresentSerial, None, FUpdateRegion,
+                   x - left, y - frame.windowY, None, None, None, PresentOptionNone, msc, 0, 0,
+                   nullptr, 0);
     FFromServerPicture = true;
     XFlush(display);
     return true;

@@ -102,6 +102,7 @@ class FramePresenter {
   int FRefreshWidth = 0, FRefreshHeight = 0;
   int FNextRefreshPixmap = 0;
   std::uint32_t FPresentSerial = 0;
+  XID FUpdateRegion = 0;  // the part of a picture's pixmap a frame shows
   std::uint64_t FRefusedId = 0;  // a picture the server could not hold
   bool FFromServerPicture = false;
 };

@@ -213,6 +213,7 @@ struct FltkView : ui::ViewImpl {
                                          Widget->h(), Bitmap, background, refresh.Msc);
       if (given) FClock.Given(refresh.Msc);
     }
+    FLastTimed = given;
     if (!given)
       Presenter.Present(fl_display, target, Widget->x(), Widget->y(), Widget->w(), Widget->h(),
                         Bitmap, background);
@@ -228,6 +229,7 @@ struct FltkView : ui::ViewImpl {
     FNextFrameUs = std::max(FNextFrameUs + FFramePeriodUs, now + FFramePeriodUs * 9 / 10);
   }
 
+  bool LastFrameTimedByDisplay() const override { return FLastTimed; }
   bool UsesSharedMemory() const override { return Presenter.UsesSharedMemory(); }
   bool UsesServerPicture() const override { return Presenter.UsesServerPicture(); }
 
@@ -247,6 +249,7 @@ struct FltkView : ui::ViewImpl {
   int FShownX = 0, FShownY = 0;  // the window of the picture on the screen
   bool FDueNow = false;  // the owner is making the held-back frame
   int FClockFd = -1;
+  bool FLastTimed = false;
 };
 
 void ViewWidget::draw() {

@@ -100,6 +100,7 @@ struct ViewImpl : TControl::Impl {
   virtual bool UsesSharedMemory() const = 0;
   virtual bool UsesServerPicture() const = 0;
   virtual std::int64_t NextFrameTime() const { return TickCountMicroseconds(); }
+  virtual bool LastFrameTimedByDisplay() const { return false; }
 };
 
 // Each system's control of the kind (its widget or window made).
