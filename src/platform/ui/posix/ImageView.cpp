@@ -103,8 +103,10 @@ struct FltkView : ui::ViewImpl {
   // The next refresh a frame can reach, and a timeout a little before it.
   void ScheduleNextFrame() {
     const std::int64_t now = TickCountMicroseconds();
-    if (TimedByDisplay())
+    if (TimedByDisplay()) {
+      FClock.KeepFresh(now);
       FDue = FClock.NextRefresh(now + kLeastLeadUs);
+    }
     else
       FDue = {0, std::max(now, FNextFrameUs)};
     FFrameDue = true;

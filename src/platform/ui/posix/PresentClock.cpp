@@ -79,6 +79,7 @@ void PresentClock::Release() {
   FGivenMsc = 0;
   FReports = 0;
   FCountedFromZero = false;
+  FAsked = false;
 }
 
 bool PresentClock::Follow(Display* display, Window window) {
@@ -129,6 +130,7 @@ void PresentClock::Completed(std::uint64_t ust, std::uint64_t msc) {
     FCountedFromZero = false;
   }
   ++FReports;
+  FAsked = false;
   // Two reports some refreshes apart measure the period; a report of the
   // same or an older refresh says nothing new.
   if (!FCountedFromZero && FLastUst != 0 && msc > FLastMsc && msc - FLastMsc < 1000) {
@@ -139,6 +141,16 @@ void PresentClock::Completed(std::uint64_t ust, std::uint64_t msc) {
     FLastUst = time;
     FLastMsc = msc;
   }
+}
+
+void PresentClock::KeepFresh(std::int64_t nowUs) {
+  if (!FEventId || FAsked || nowUs - FLastUst < 8 * std::max<std::int64_t>(1000, FPeriod)) return;
+  FAsked = true;
+  Trapped([&] {
+    XPresentNotifyMSC(FDisplay, FWindow, 0, 0, 0, 0);
+    XFlush(FDisplay);
+    return true;
+  });
 }
 
 Refresh PresentClock::NextRefresh(std::int64_t earliestUs) const {

@@ -38,6 +38,10 @@ class PresentClock {
   Refresh NextRefresh(std::int64_t earliestUs) const;
   // A frame was given refresh `msc`.
   void Given(std::uint64_t msc) { FGivenMsc = msc; }
+  // Asks the server for the refresh count and time again when no report
+  // came for several refreshes (a slow pan sends few frames; a monitor that
+  // sleeps or wakes may change its clock), so the predictions stay fresh.
+  void KeepFresh(std::int64_t nowUs);
 
   // The extension's major opcode on the display, 0 = none.
   static int Opcode(Display* display);
@@ -59,6 +63,7 @@ class PresentClock {
   bool FCountedFromZero = false;
   std::uint64_t FZeroPeriod = 0;
   std::uint64_t FReports = 0;
+  bool FAsked = false;  // a report was asked for and has not come
 };
 
 // Pixmaps given to the server for a refresh to come: busy until its idle
