@@ -32,7 +32,7 @@ struct PresentEvents {
     if (cookie->evtype == PresentCompleteNotify) {
       const auto* complete = static_cast<XPresentCompleteNotifyEvent*>(cookie->data);
       const auto clock = gClocks.find(complete->window);
-      if (clock != gClocks.end()) clock->second->Completed(complete->ust, complete->msc);
+      if (clock != gClocks.end()) clock->second->Reported(complete->ust, complete->msc);
     } else if (cookie->evtype == PresentIdleNotify) {
       gBusyPixmaps.erase(static_cast<XPresentIdleNotifyEvent*>(cookie->data)->pixmap);
     }
@@ -107,7 +107,7 @@ bool PresentClock::Follow(Display* display, Window window) {
   return FEventId != 0;
 }
 
-void PresentClock::Completed(std::uint64_t ust, std::uint64_t msc) {
+void PresentClock::Reported(std::uint64_t ust, std::uint64_t msc) {
   auto time = static_cast<std::int64_t>(ust);
   // A server without a vertical blank to follow (a virtual framebuffer, a
   // remote desktop) counts its refreshes from the start of its clock in

@@ -43,12 +43,14 @@ class PresentClock {
   // sleeps or wakes may change its clock), so the predictions stay fresh.
   void KeepFresh(std::int64_t nowUs);
 
+  // The server's report of a refresh (its time on the monotonic clock, in
+  // microseconds, and its count), from a frame or an asked notification.
+  void Reported(std::uint64_t ust, std::uint64_t msc);
+
   // The extension's major opcode on the display, 0 = none.
   static int Opcode(Display* display);
 
  private:
-  friend struct PresentEvents;
-  void Completed(std::uint64_t ust, std::uint64_t msc);
   void Release();
 
   Display* FDisplay = nullptr;
