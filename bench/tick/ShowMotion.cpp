@@ -69,14 +69,7 @@ const char* Met(bool met) { return met ? "met" : "NOT met"; }
 std::optional<Motion> Run(qv::test::XServer& server, qv::test::XDisplay& display,
                           qv::test::ShowHome& home, const std::string& picturePath, int speed,
                           bool ownPacing) {
-  home.WriteSettings({{"Speed", std::to_string(speed)},
-                      {"StretchMode", "0"},
-                      {"ShowQuindleInfo", "False"},
-                      {"UpdateFrequency", "0"},
-                      {"DisplayInSequence", "True"}});
-  home.WriteFileList({picturePath});
-  auto env = home.Environment();
-  env["DISPLAY"] = server.DisplayName();
+  auto env = WidePictureShow(home, server, picturePath, speed);
   if (ownPacing) env["QV_NO_PRESENT"] = std::string("1");
   // The column at the screen's left edge.
   auto column = [&] { return WideColumnAt(display, 0, H / 2); };

@@ -6,6 +6,20 @@
 
 #include "support/Poll.h"
 
+std::map<std::string, std::optional<std::string>> WidePictureShow(
+    qv::test::ShowHome& home, const qv::test::XServer& server, const std::string& picturePath,
+    int speed) {
+  home.WriteSettings({{"Speed", std::to_string(speed)},
+                      {"StretchMode", "0"},
+                      {"ShowQuindleInfo", "False"},
+                      {"UpdateFrequency", "0"},
+                      {"DisplayInSequence", "True"}});
+  home.WriteFileList({picturePath});
+  auto env = home.Environment();
+  env["DISPLAY"] = server.DisplayName();
+  return env;
+}
+
 using namespace std::chrono_literals;
 
 int WideColumnAt(qv::test::XDisplay& display, int x, int y) {

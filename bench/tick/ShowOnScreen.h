@@ -7,8 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "ShowFixture.h"
 #include "support/Process.h"
 #include "support/XServer.h"
+
+// Settings for the wide picture alone at a speed, unstretched, never
+// changing, without the information text; returns the program's
+// environment on the server.
+std::map<std::string, std::optional<std::string>> WidePictureShow(
+    qv::test::ShowHome& home, const qv::test::XServer& server, const std::string& picturePath,
+    int speed);
 
 // The column of a TestPicture::Pattern::Wide picture at (x, y) of the
 // screen, or -1 for anything else.

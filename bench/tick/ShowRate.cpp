@@ -55,14 +55,7 @@ struct Figures {
 std::optional<Figures> Measure(qv::test::XServer& server, qv::test::XDisplay& display,
                                qv::test::ShowHome& home, const std::string& picturePath, int H,
                                int speed, bool everyTick) {
-  home.WriteSettings({{"Speed", std::to_string(speed)},
-                      {"StretchMode", "0"},
-                      {"ShowQuindleInfo", "False"},
-                      {"UpdateFrequency", "0"},
-                      {"DisplayInSequence", "True"}});
-  home.WriteFileList({picturePath});
-  auto env = home.Environment();
-  env["DISPLAY"] = server.DisplayName();
+  auto env = WidePictureShow(home, server, picturePath, speed);
   if (everyTick) env["QV_FRAME_EVERY_UPDATE"] = std::string("1");
   auto position = [&] { return WideColumnAt(display, 0, H / 2); };
   std::unique_ptr<qv::test::Process> running = StartShowUntilShown(display, H / 2, env);
