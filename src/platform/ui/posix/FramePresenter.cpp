@@ -351,12 +351,12 @@ bool FramePresenter::PresentAtRefresh(Display* display, Window target, int x, in
   }
   // The next pixmap in turn, or any other the server is done with.
   int slot = -1;
-  for (int i = 0; i < 3 && slot < 0; ++i) {
-    const int candidate = (FNextRefreshPixmap + i) % 3;
+  for (int i = 0; i < kRefreshPixmaps && slot < 0; ++i) {
+    const int candidate = (FNextRefreshPixmap + i) % kRefreshPixmaps;
     if (!FRefreshPixmaps[candidate] || !PixmapBusy(FRefreshPixmaps[candidate])) slot = candidate;
   }
   if (slot < 0) return false;
-  FNextRefreshPixmap = (slot + 1) % 3;
+  FNextRefreshPixmap = (slot + 1) % kRefreshPixmaps;
   Pixmap& pixmap = FRefreshPixmaps[slot];
   if (!pixmap)
     pixmap = XCreatePixmap(display, target, static_cast<unsigned>(width),

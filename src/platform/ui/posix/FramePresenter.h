@@ -98,7 +98,8 @@ class FramePresenter {
   int FJoinWidth = 0, FJoinHeight = 0;
   // Frames for a refresh to come: pixmaps of the frame's size taken in
   // turn, each busy until the server is done with it.
-  Pixmap FRefreshPixmaps[3] = {0, 0, 0};
+  static constexpr int kRefreshPixmaps = 4;
+  Pixmap FRefreshPixmaps[kRefreshPixmaps] = {};
   int FRefreshWidth = 0, FRefreshHeight = 0;
   int FNextRefreshPixmap = 0;
   std::uint32_t FPresentSerial = 0;

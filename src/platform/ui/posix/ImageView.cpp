@@ -214,6 +214,13 @@ struct FltkView : ui::ViewImpl {
       given = Presenter.PresentAtRefresh(fl_display, target, Widget->x(), Widget->y(), Widget->w(),
                                          Widget->h(), Bitmap, background, refresh.Msc);
       if (given) FClock.Given(refresh.Msc);
+      // Every frame pixmap is still the server's: drawn at once, this frame
+      // would show before the older ones given to refreshes to come. It
+      // waits for the next refresh instead.
+      if (!given && FClock.Outstanding()) {
+        if (!FFrameDue) ScheduleNextFrame();
+        return;
+      }
     }
     FLastTimed = given;
     if (!given)

@@ -38,6 +38,8 @@ class PresentClock {
   Refresh NextRefresh(std::int64_t earliestUs) const;
   // A frame was given refresh `msc`.
   void Given(std::uint64_t msc) { FGivenMsc = msc; }
+  // True while a frame given to a refresh has not been reported shown.
+  bool Outstanding() const { return FGivenMsc > FLastMsc; }
   // Asks the server for the refresh count and time again when no report
   // came for several refreshes (a slow pan sends few frames; a monitor that
   // sleeps or wakes may change its clock), so the predictions stay fresh.
