@@ -173,7 +173,12 @@ struct FltkView : ui::ViewImpl {
         view.PaintNow();
         return;
       }
+      const std::int64_t due = view.FDue.Ust;
       owner->OnFrameDue(owner);
+      // On the view's own pacing a moment that sent nothing still counts as
+      // a period's frame, so the next one is asked a period later.
+      if (view.FDue.Msc == 0)
+        view.FNextFrameUs = std::max(view.FNextFrameUs, due + view.FramePeriod());
       if (!view.FFrameDue && view.FShownPicture != 0 && view.Target() != 0 &&
           view.Widget->visible() && !EveryUpdateAFrame())
         view.ScheduleNextFrame();
@@ -202,8 +207,6 @@ struct FltkView : ui::ViewImpl {
       CancelWake();
       FFrameDue = false;
     }
-    if (FFramePeriodUs == 0)
-      FFramePeriodUs = static_cast<std::int64_t>(1e6 / ui::RefreshRate(fl_display));
     const auto background = static_cast<TImageEnView*>(Owner)->Background;
     bool given = false;
     // Every frame, not only a pan step, goes by the refreshes once they are
@@ -235,10 +238,17 @@ struct FltkView : ui::ViewImpl {
     // little late does not push every later frame back; never sooner than
     // most of a period from now.
     const std::int64_t now = TickCountMicroseconds();
-    FNextFrameUs = std::max(FNextFrameUs + FFramePeriodUs, now + FFramePeriodUs * 9 / 10);
+    FNextFrameUs = std::max(FNextFrameUs + FramePeriod(), now + FramePeriod() * 9 / 10);
   }
 
   bool LastFrameTimedByDisplay() const override { return FLastTimed; }
+
+  // The monitors' refresh period, from RandR once.
+  std::int64_t FramePeriod() {
+    if (FFramePeriodUs == 0)
+      FFramePeriodUs = static_cast<std::int64_t>(1e6 / ui::RefreshRate(fl_display));
+    return FFramePeriodUs;
+  }
   bool UsesSharedMemory() const override { return Presenter.UsesSharedMemory(); }
   bool UsesServerPicture() const override { return Presenter.UsesServerPicture(); }
 
