@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -184,10 +183,7 @@ bool ReportProcessor(const Motion& timed, const Motion& paced) {
 }  // namespace
 
 int main() {
-  std::ifstream load("/proc/loadavg");
-  std::string average;
-  std::getline(load, average);
-  std::printf("load average at start: %s\n", average.c_str());
+  std::printf("load average at start: %s", ReadText("/proc/loadavg").c_str());
 
   qv::test::XServer server(W, H, true);
   qv::test::XDisplay display(server.DisplayName());

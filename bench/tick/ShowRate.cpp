@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -187,10 +186,7 @@ int RunSize(int W, int H, const std::vector<Goal>& goals, bool& allMet) {
 }  // namespace
 
 int main() {
-  std::ifstream load("/proc/loadavg");
-  std::string average;
-  std::getline(load, average);
-  std::printf("load average at start: %s\n", average.c_str());
+  std::printf("load average at start: %s", ReadText("/proc/loadavg").c_str());
   bool allMet = true;
   int failed = RunSize(1920, 1080, {{1000, 900, 12}, {984, 0, 5}}, allMet);
   failed |= RunSize(3840, 2160, {{1000, 900, 25}}, allMet);
