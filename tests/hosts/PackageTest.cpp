@@ -236,7 +236,8 @@ TEST_F(PackageTest, TheInstalledProgramIgnoresTestSwitches) {
 // the switch's name; the build tree's has.
 TEST_F(PackageTest, TheInstalledProgramHoldsNoTestSwitch) {
   ASSERT_FALSE(deb->empty()) << "no package was made";
-  for (const char* name : {"QV_SYSTEM_FOLDER", "QV_CLOCK_OFFSET_MS", "QV_FRAME_EVERY_UPDATE"}) {
+  for (const char* name :
+       {"QV_SYSTEM_FOLDER", "QV_CLOCK_OFFSET_MS", "QV_FRAME_EVERY_UPDATE", "QV_NO_PRESENT"}) {
     EXPECT_NE(ReadText(QV_BUILD_DIR "/bin/quorlune").find(name), std::string::npos) << name;
     EXPECT_EQ(ReadText(Installed("bin/quorlune")).find(name), std::string::npos) << name;
   }
