@@ -724,7 +724,7 @@ void TMainForm::MovePicture() {
   const std::int64_t frameTime = ImageEnView1->NextFrameTime();
   FLastFrameTick = static_cast<std::uint32_t>(frameTime / 1000);
   if (FSlice.Spanned) {
-    const std::int64_t frameWallUs = WallClockUs() + (frameTime - TickCountMicroseconds());
+    const std::int64_t frameWallUs = WallClockUsAtTick(frameTime);
     const std::int64_t ms = frameWallUs / 1000 - FPeriodStartMs;
     const std::uint32_t interval = TimerIntervalForSpeed(FSettings->Speed);
     const TPanPosition position =

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -540,7 +541,17 @@ TEST_F(SpannedShowTest, ThreeMonitorsOfDifferentWidths) {
 // steps behind, tears the seam by as many columns until the next frame. One
 // read of the run may miss by a column (the copies' clocks read a moment
 // apart on a step's edge); none by more.
+//
+// It measures timing, so it runs alone (ctest's hosts_xscreensaver_seam,
+// which sets QV_TEST_ALONE): a virtual framebuffer carries out each
+// program's frame for a refresh on a millisecond timer of its own, set from
+// the moment it read the request, and on a busy machine the two copies'
+// timers may fall a millisecond apart, which a read can land in. For the
+// same reason it is left out of the sanitizer build, which runs the program
+// several times slower.
 TEST_F(XScreenSaverTest, TheSeamShowsNeighbouringColumnsWhileThePhotoMovesFast) {
+  if (!std::getenv("QV_TEST_ALONE")) GTEST_SKIP() << "runs alone, as hosts_xscreensaver_seam";
+  if (TimeoutScale() > 1) GTEST_SKIP() << "a timing test, left to the release build";
   constexpr int kMonitorWidth = 1280, kHeight = 720, kReads = 40;
   const std::vector<int> widths{kMonitorWidth, kMonitorWidth};
   // Wide enough to run one way for longer than the reads take; the coded

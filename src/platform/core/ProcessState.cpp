@@ -104,6 +104,23 @@ std::int64_t WallClockUs() {
   return SystemWallClockUs() + offset * 1000;
 }
 
+std::int64_t WallClockUsAtTick(std::int64_t tickUs) {
+  // The pair read with the least time between its bracketing readings of
+  // the tick clock, of a few tries.
+  std::int64_t best = 0, bestSpan = -1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::int64_t before = TickCountMicroseconds();
+    const std::int64_t wall = WallClockUs();
+    const std::int64_t after = TickCountMicroseconds();
+    if (bestSpan < 0 || after - before < bestSpan) {
+      bestSpan = after - before;
+      best = wall - (before + after) / 2;
+    }
+    if (bestSpan <= 20) break;
+  }
+  return tickUs + best;
+}
+
 std::int64_t WallClockMs() {
   // Floored, so that a clock set before its epoch still counts whole
   // milliseconds the same way.

@@ -21,6 +21,10 @@ std::int64_t TickCountMicroseconds();
 std::int64_t WallClockMs();
 // The same in microseconds.
 std::int64_t WallClockUs();
+// The wall clock (microseconds) at a moment given on TickCountMicroseconds'
+// clock: the two clocks are read close together, so that a pause between
+// the two readings does not shift the result.
+std::int64_t WallClockUsAtTick(std::int64_t tickUs);
 // A high-resolution counter (nanoseconds), for seeding.
 std::uint64_t QueryPerformanceCounter();
 void Sleep(std::uint32_t milliseconds);

@@ -43,9 +43,12 @@ bool EveryUpdateAFrame() {
 }
 
 // A frame for a refresh of the display is made this long before the
-// refresh, so that it reaches the server in time on a busy machine; a frame
-// made later than that still aims at the refresh when this much is left.
-constexpr std::int64_t kLeadUs = 5000;
+// refresh (more than a refresh period: the next frame is made while the
+// server still holds the one before), so that it reaches the server in time
+// on a busy machine, where a late frame would show a refresh after the
+// other monitors' frames of the same moment; a frame made later than that
+// still aims at the refresh when this much is left.
+constexpr std::int64_t kLeadUs = 20000;
 constexpr std::int64_t kLeastLeadUs = 1500;
 
 struct FltkView : ui::ViewImpl {
