@@ -57,6 +57,7 @@ struct FltkView : ui::ViewImpl {
     Bitmap.Internals().defersCopies = !EveryUpdateAFrame();
   }
   ~FltkView() override {
+    FClock.Settle();
     if (FClockFd >= 0) {
       Fl::remove_fd(FClockFd);
       close(FClockFd);

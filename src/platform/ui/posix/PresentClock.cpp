@@ -1,12 +1,14 @@
 #include "platform/ui/posix/PresentClock.h"
 
 #include <X11/extensions/Xpresent.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
+#include "platform/core/System.h"
 #include "platform/core/TestSwitches.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/posix/RefreshRate.h"
@@ -140,6 +142,21 @@ void PresentClock::Reported(std::uint64_t ust, std::uint64_t msc) {
   if (FLastUst == 0 || msc >= FLastMsc) {
     FLastUst = time;
     FLastMsc = msc;
+  }
+}
+
+void PresentClock::Settle() {
+  if (!FDisplay || !FEventId || !Outstanding()) return;
+  const std::int64_t period = std::max<std::int64_t>(1000, FPeriod);
+  const std::int64_t last = FLastUst + static_cast<std::int64_t>(FGivenMsc - FLastMsc) * period;
+  const std::int64_t until = std::min(TickCountMicroseconds() + 100000, last + 20000);
+  XFlush(FDisplay);
+  while (Outstanding() && TickCountMicroseconds() < until) {
+    XEvent event;
+    while (XCheckTypedEvent(FDisplay, GenericEvent, &event)) PresentEvents::Handle(&event, nullptr);
+    if (!Outstanding()) break;
+    pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
+    poll(&connection, 1, 2);
   }
 }
 

@@ -40,6 +40,12 @@ class PresentClock {
   void Given(std::uint64_t msc) { FGivenMsc = msc; }
   // True while a frame given to a refresh has not been reported shown.
   bool Outstanding() const { return FGivenMsc > FLastMsc; }
+  // Waits, briefly, until the frames given to refreshes are shown: a
+  // program that ends must not draw afterwards (over what its host draws
+  // once it has gone, into the root window say). At most 100 ms; what is
+  // read meanwhile besides the clock's reports is dropped, as the view
+  // that calls this is going.
+  void Settle();
   // Asks the server for the refresh count and time again when no report
   // came for several refreshes (a slow pan sends few frames; a monitor that
   // sleeps or wakes may change its clock), so the predictions stay fresh.
