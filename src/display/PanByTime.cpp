@@ -6,6 +6,10 @@ namespace qv {
 
 namespace {
 
+// True when `moment` comes before `from` on the wrapping tick count: more
+// than half its range on reads as earlier.
+bool Before(std::uint32_t moment, std::uint32_t from) { return moment - from > 0x7FFFFFFFu; }
+
 std::int64_t Modulo(std::int64_t a, std::int64_t b) {
   const std::int64_t r = a % b;
   return r < 0 ? r + b : r;
@@ -14,11 +18,9 @@ std::int64_t Modulo(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 std::int64_t PanStepsBetween(std::uint32_t from, std::uint32_t to, std::uint32_t tickInterval) {
-  // Unsigned subtraction reads across a wrap; more than half the range on
-  // means `to` came first.
-  const std::uint32_t elapsed = to - from;
-  if (elapsed > 0x7FFFFFFFu) return 0;
-  return std::int64_t{elapsed} / std::max<std::uint32_t>(1, tickInterval);
+  // Unsigned subtraction reads across a wrap.
+  if (Before(to, from)) return 0;
+  return std::int64_t{to - from} / std::max<std::uint32_t>(1, tickInterval);
 }
 
 TPanPosition PanPositionAfter(const TPanStart& start, std::int64_t steps,
@@ -60,7 +62,7 @@ TPanStart TurnedPan(const TPanStart& current, std::uint32_t tick, const TPanPosi
 }
 
 bool PanStartsAfter(const TPanStart& start, std::uint32_t moment) {
-  return moment - start.Tick > 0x7FFFFFFFu;
+  return Before(moment, start.Tick);
 }
 
 }  // namespace qv
