@@ -194,8 +194,9 @@ void TMainForm::FormCreate(TObject*) {
   Label1->SetBounds(0, 0, ClientWidth(), ClientHeight());
 
   FSettings = std::make_shared<TSettings>();
-  // A host's dialog may set some of the settings for this show.
-  if (HostedMode) {
+  // A host's dialog may set some of the settings for this show (none are
+  // set without a host).
+  {
     if (HostSettings.Speed >= 0) FSettings->Speed = HostSettings.Speed;
     if (HostSettings.StretchMode >= 0) FSettings->StretchMode = HostSettings.StretchMode;
     if (HostSettings.UpdateFrequency >= 0)
