@@ -19,6 +19,7 @@
 #include "platform/ui/private/NativeShow.h"
 #include "platform/ui/wayland/CaptionRaster.h"
 #include "platform/ui/wayland/OutputSurface.h"
+#include "platform/ui/wayland/XrgbPicture.h"
 #include "platform/ui/wayland/WaylandSession.h"
 
 namespace qv::ui {
@@ -218,6 +219,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   void DrawAll() {
     Guard([this] {
       if (FCaptionStale) MakeCaption();
+      HoldPicture();
       const OutputSurface::Painter paint = Painter();
       for (const auto& surface : FSurfaces) surface->Draw(paint, surface.get() == Timed());
       FDirty = false;
@@ -229,6 +231,43 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
       }
     });
     FSession.Flush();
+  }
+
+  // A pan's frame is a window of a prepared picture, kept once more as the
+  // compositor's pixels.
+  void HoldPicture() {
+    const TIEBitmap::Impl* source =
+        FView && FView->Visible() ? ViewBitmap().Internals().windowSource : nullptr;
+    if (!source || !source->pixels || source->format != TIEPixelFormat::ie24RGB) {
+      FXrgb.Drop();
+      return;
+    }
+    // A window that goes on past the last column takes the first ones.
+    const int extra = std::min(ViewBitmap().Width(), source->width);
+    FXrgb.Hold(source->contentId, source->pixels.get(), source->rowBytes, source->width,
+               source->height, extra);
+  }
+
+  // The output's part of a pan's frame, row by row from the kept picture;
+  // false where the output does not take the show's pixels one to one.
+  bool CopyPartOfPicture(std::uint32_t* pixels, int stride, int width, int height,
+                         const TRect& area) {
+    if (!FXrgb.Held()) return false;
+    TIEBitmap& bitmap = ViewBitmap();
+    const TIEBitmap::Impl& frame = bitmap.Internals();
+    const TIEBitmap::Impl* source = frame.windowSource;
+    if (!source || width != area.Right - area.Left || height != area.Bottom - area.Top ||
+        area.Left < 0 || area.Top < 0 || area.Right > bitmap.Width() ||
+        area.Bottom > bitmap.Height())
+      return false;
+    int x = frame.windowX + area.Left;
+    if (x >= source->width) x -= source->width;
+    const int y = frame.windowY + area.Top;
+    if (x < 0 || y < 0 || x + width > FXrgb.Width() || y + height > FXrgb.Height()) return false;
+    for (int row = 0; row < height; ++row)
+      std::memcpy(reinterpret_cast<char*>(pixels) + static_cast<size_t>(stride) * row,
+                  FXrgb.Row(y + row) + x, static_cast<size_t>(width) * 4);
+    return true;
   }
 
   // The label's picture over the whole form, made when its text changed.
@@ -257,6 +296,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   OutputSurface::Painter Painter() {
     return [this](std::uint32_t* pixels, int stride, int width, int height, const TRect& area) {
       const bool view = FView && FView->Visible() && !ViewBitmap().IsEmpty();
+      if (view && CopyPartOfPicture(pixels, stride, width, height, area)) return;
       if (!view && FCaptionStale) MakeCaption();
       const int areaWidth = std::max(1, area.Right - area.Left);
       const int areaHeight = std::max(1, area.Bottom - area.Top);
@@ -363,6 +403,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   bool FUseLayerShell = true;
   double FUnit = 1;
   std::vector<std::unique_ptr<OutputSurface>> FSurfaces;
+  wayland::XrgbPicture FXrgb;  // the picture a pan shows, in the compositor's pixels
   // Pacing: a frame differs from the shown one; the owner is making the
   // frame the compositor asked for; a pan is on the outputs.
   bool FDirty = true;
