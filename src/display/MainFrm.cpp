@@ -126,6 +126,7 @@ TMainForm::TMainForm() {
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  OnDesktopChange = [this](TObject* s) { FormDesktopChange(s); };
   const TKeyEvent keyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
     FormKeyDown(s, k, sh);
   };
@@ -377,6 +378,22 @@ void TMainForm::StartHosted() {
 
 void TMainForm::FitToHost(int width, int height) {
   SetBounds(0, 0, width, height);
+  FitControls(width, height);
+}
+
+void TMainForm::FormDesktopChange(TObject*) {
+  const TRect desktop = VirtualScreenRect();
+  const int width = desktop.Right - desktop.Left, height = desktop.Bottom - desktop.Top;
+  if (desktop.Left == Left() && desktop.Top == Top() && width == ClientWidth() &&
+      height == ClientHeight())
+    return;
+  SetBounds(desktop.Left, desktop.Top, width, height);
+  FitControls(width, height);
+  if (!FCurrentFile.empty()) FRefitCurrent = true;
+  tmrDraw->Tag = 0;
+}
+
+void TMainForm::FitControls(int width, int height) {
   ImageEnView1->SetBounds(0, 0, width, height);
   Label1->SetBounds(0, 0, width, height);
   TIEBitmap& frame = ImageEnView1->IEBitmap();

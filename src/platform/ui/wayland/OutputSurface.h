@@ -45,6 +45,8 @@ class OutputSurface {
   Output& Of() const { return FOutput; }
   wl_surface* Surface() const { return FSurface; }
   const TRect& Area() const { return FArea; }
+  // Where the output lies in the form, after the layout or the form changed.
+  void Area(const TRect& area) { FArea = area; }
   bool Configured() const { return FConfigured; }
   int LogicalWidth() const { return FLogicalWidth; }
   int LogicalHeight() const { return FLogicalHeight; }

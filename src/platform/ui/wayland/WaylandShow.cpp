@@ -48,10 +48,10 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
     }
     const char* noLayerShell = TestSwitch(TTestSwitch::NoLayerShell);
     FUseLayerShell = !(noLayerShell && std::strcmp(noLayerShell, "1") == 0);
-    FUnit = ShowPixelsPerUnit(Placements());
     FSession.Sink(this);
     FSession.WatchFromLoop();
     Reconcile();
+    FStarted = true;
     // Every surface configured before the form counts as shown.
     FSession.Roundtrip();
     FSession.Flush();
@@ -147,9 +147,12 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
     return placements;
   }
 
-  // One surface for every output there is, none for one that went.
+  // One surface for every output there is, none for one that went, each
+  // showing its place in the desktop as it is now; a desktop of another
+  // extent than the form's is the owner's to follow.
   void Reconcile() {
     const std::vector<wayland::Output*> ready = FSession.ReadyOutputs();
+    FUnit = ShowPixelsPerUnit(Placements());
     std::erase_if(FSurfaces, [&](const std::unique_ptr<OutputSurface>& surface) {
       return std::find(ready.begin(), ready.end(), &surface->Of()) == ready.end();
     });
@@ -157,12 +160,6 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
       const bool covered = std::any_of(FSurfaces.begin(), FSurfaces.end(),
                                        [&](const auto& s) { return &s->Of() == output; });
       if (covered) continue;
-      // Its place in the form: the desktop's pixels from the form's corner.
-      TRect area = OutputsInShowPixels({output->Placement()}, FUnit).front();
-      area.Left -= FForm.Left();
-      area.Right -= FForm.Left();
-      area.Top -= FForm.Top();
-      area.Bottom -= FForm.Top();
       OutputSurface::Events events;
       events.Configured = [this](OutputSurface& surface) { FirstFrame(surface); };
       events.FrameDone = [this](OutputSurface& surface) { FrameDone(surface); };
@@ -174,10 +171,44 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
         // The compositor took the show's surface away: the show is over.
         Guard([this] { FForm.Close(); });
       };
-      FSurfaces.push_back(std::make_unique<OutputSurface>(FSession, *output, FLayer, area,
+      FSurfaces.push_back(std::make_unique<OutputSurface>(FSession, *output, FLayer, AreaOf(*output),
                                                           FUseLayerShell, std::move(events)));
     }
+    PlaceSurfaces();
+    if (FStarted && !ready.empty()) {
+      const std::vector<TRect> outputs = OutputsInShowPixels(Placements(), FUnit);
+      TRect desktop = outputs.front();
+      for (const TRect& r : outputs) {
+        desktop.Left = std::min(desktop.Left, r.Left);
+        desktop.Top = std::min(desktop.Top, r.Top);
+        desktop.Right = std::max(desktop.Right, r.Right);
+        desktop.Bottom = std::max(desktop.Bottom, r.Bottom);
+      }
+      if (desktop.Left != FForm.Left() || desktop.Top != FForm.Top() ||
+          desktop.Right - desktop.Left != FForm.ClientWidth() ||
+          desktop.Bottom - desktop.Top != FForm.ClientHeight()) {
+        RaiseEvent(FForm.OnDesktopChange, &FForm);
+        PlaceSurfaces();
+      }
+      FCaptionStale = true;
+      FDirty = true;
+      if (!FMakingFrame && !AnyFramePending()) DrawAll();
+    }
     FSession.Flush();
+  }
+
+  // The output's place in the form: the desktop's pixels from the form's corner.
+  TRect AreaOf(const wayland::Output& output) const {
+    TRect area = OutputsInShowPixels({output.Placement()}, FUnit).front();
+    area.Left -= FForm.Left();
+    area.Right -= FForm.Left();
+    area.Top -= FForm.Top();
+    area.Bottom -= FForm.Top();
+    return area;
+  }
+
+  void PlaceSurfaces() {
+    for (const auto& surface : FSurfaces) surface->Area(AreaOf(surface->Of()));
   }
 
   bool AnyFramePending() const {
@@ -401,6 +432,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   TImageEnView* FView = nullptr;
   TLabel* FLabel = nullptr;
   bool FUseLayerShell = true;
+  bool FStarted = false;  // the form's first surfaces are made
   double FUnit = 1;
   std::vector<std::unique_ptr<OutputSurface>> FSurfaces;
   wayland::XrgbPicture FXrgb;  // the picture a pan shows, in the compositor's pixels
