@@ -42,7 +42,7 @@ trap cleanup EXIT
 
 # User plus system clock ticks of a process (0 when there is no process).
 ticks() {
-  [ -n "$1" ] && [ -r "/proc/$1/stat" ] || { echo 0; return; }
+  if [ -z "$1" ] || [ ! -r "/proc/$1/stat" ]; then echo 0; return; fi
   # The name in parentheses may hold spaces: count the fields after it.
   sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
