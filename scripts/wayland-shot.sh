@@ -32,32 +32,32 @@ CFG
 chmod -R a+rX "$work"
 chmod 0700 "$work/rt"
 [ ${#as_user[@]} -eq 0 ] || chown -R 65534:65534 "$work/rt" "$work/home"
-run() {
-  "${as_user[@]}" env -i HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" \
-    XDG_DATA_HOME="$work/home/data" TMPDIR="$work/home/tmp" XDG_CONFIG_DIRS="$work/defaults" \
-    XDG_RUNTIME_DIR="$work/rt" PATH=/usr/bin:/bin "$@"
-}
-run WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+# Started straight from here (no function or subshell between), so that
+# $! is the process itself and the trap ends it.
+run=("${as_user[@]}" env -i HOME="$work/home" XDG_CONFIG_HOME="$work/home/config"
+  XDG_DATA_HOME="$work/home/data" TMPDIR="$work/home/tmp" XDG_CONFIG_DIRS="$work/defaults"
+  XDG_RUNTIME_DIR="$work/rt" PATH=/usr/bin:/bin)
+"${run[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
   sway -c "$work/sway.cfg" >"$work/sway.log" 2>&1 &
 sway=$!
 show=""
-trap 'kill $show $sway 2> /dev/null || true' EXIT
+trap 'kill $show $sway 2> /dev/null || true; wait' EXIT
 for _ in $(seq 100); do [ -s "$work/home/sockets" ] && break; sleep 0.1; done
 read -r wayland swaysock <"$work/home/sockets"
-session=(WAYLAND_DISPLAY="$wayland" SWAYSOCK="$swaysock")
-run "${session[@]}" swaymsg create_output >/dev/null
-run "${session[@]}" swaymsg output HEADLESS-2 resolution 1920x1080 position 1280 0 >/dev/null
+session=("${run[@]}" WAYLAND_DISPLAY="$wayland" SWAYSOCK="$swaysock")
+"${session[@]}" swaymsg create_output >/dev/null
+"${session[@]}" swaymsg output HEADLESS-2 resolution 1920x1080 position 1280 0 >/dev/null
 
-run "${session[@]}" "$build/bin/quorlune" /s >"$work/quorlune.log" 2>&1 &
+"${session[@]}" "$build/bin/quorlune" /s >"$work/quorlune.log" 2>&1 &
 show=$!
 # Up when the screens hold the photo: black outputs compress to a few KB.
 for _ in $(seq 60); do
   sleep 0.5
-  run "${session[@]}" grim -t png "$work/home/shot.png" 2>/dev/null || continue
+  "${session[@]}" grim -t png "$work/home/shot.png" 2>/dev/null || continue
   [ "$(stat -c %s "$work/home/shot.png")" -gt 200000 ] && break
 done
 sleep 3
-run "${session[@]}" grim -t png "$work/home/shot.png"
+"${session[@]}" grim -t png "$work/home/shot.png"
 kill -0 "$show" || { echo "the show ended: $work/quorlune.log" >&2; exit 1; }
 mkdir -p "$(dirname "$picture")"
 cp "$work/home/shot.png" "$picture"
