@@ -3,14 +3,14 @@
 # a headless sway with a 1280x720 output at 0,0 and a 1920x1080 one at
 # 1280,0, the show over both, and grim of the whole layout.
 #   bash scripts/wayland-shot.sh [build-dir] [picture]
-# Defaults: build, and docs/screenshots/wayland-two-outputs.png. The build
+# Defaults: build, and docs/screenshots/wayland-two-outputs.jpg. The build
 # needs the targets quorlune and qv_shipped_pictures. Run as root, sway and
 # the show run as the user nobody (sway refuses root) in a network namespace
 # of their own (the show's single-instance guard is an abstract socket).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-picture=$(realpath -m "${2:-$root/docs/screenshots/wayland-two-outputs.png}")
+picture=$(realpath -m "${2:-$root/docs/screenshots/wayland-two-outputs.jpg}")
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   if [ -z "${QV_SHOT_UNSHARED:-}" ]; then
@@ -57,8 +57,9 @@ for _ in $(seq 60); do
   [ "$(stat -c %s "$work/home/shot.png")" -gt 200000 ] && break
 done
 sleep 3
-"${session[@]}" grim -t png "$work/home/shot.png"
+# A photo's grain makes a lossless picture of the whole layout megabytes.
+"${session[@]}" grim -t jpeg -q 85 "$work/home/shot.jpg"
 kill -0 "$show" || { echo "the show ended: $work/quorlune.log" >&2; exit 1; }
 mkdir -p "$(dirname "$picture")"
-cp "$work/home/shot.png" "$picture"
+cp "$work/home/shot.jpg" "$picture"
 echo "$picture"
