@@ -100,6 +100,11 @@ std::string WaylandShowDriver::StartShow(
          session->Log();
 }
 
+bool WaylandShowDriver::ShowsEmptyDesktop() const {
+  const auto shot = session->Shoot(session->OutputName(0));
+  return shot && shot->Pixel(shot->Width / 2, shot->Height / 2) == FEmpty;
+}
+
 bool WaylandShowDriver::Ended(std::chrono::milliseconds timeout) {
   return show->WaitForExit(timeout).has_value();
 }

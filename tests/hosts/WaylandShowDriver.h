@@ -50,6 +50,8 @@ class WaylandShowDriver : public ShowDriver {
   // Whether every output is covered by the show (none shows the empty
   // desktop's colour on a grid of points).
   bool CoversEveryOutput() const;
+  // Whether the first output shows the empty desktop (no show on it).
+  bool ShowsEmptyDesktop() const;
   // Waits for the show's end; true when it ended within timeout.
   bool Ended(std::chrono::milliseconds timeout);
 

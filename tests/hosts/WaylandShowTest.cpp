@@ -6,6 +6,7 @@
 // shown (the overlay layer, the background layer of --root, toplevels where
 // there is no layer shell, X11 through Xwayland), an output unplugged while
 // it runs, and the show started and ended by swayidle.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -199,6 +200,7 @@ struct EndingCase {
   const char* name;
   std::function<void(WaylandShowDriver&)> act;
   bool ends;
+  int signal = 0;  // sent to the show
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
@@ -214,7 +216,9 @@ TEST_P(EndingInput, EndsTheShowPromptlyOrNot) {
   c.act(driver);
   if (c.ends) {
     EXPECT_TRUE(driver.Ended(1s)) << "the show did not end promptly";
-    EXPECT_EQ(driver.show->ExitCode(), 0) << driver.show->Output();
+    // An end of its own, or a signal's own end; no crash.
+    const int signalEnd = c.signal ? 128 + c.signal : 0;
+    EXPECT_THAT(driver.show->ExitCode(), testing::AnyOf(0, signalEnd)) << driver.show->Output();
   } else {
     EXPECT_FALSE(driver.Ended(1500ms)) << "the show ended\n" << driver.show->Output();
   }
@@ -226,19 +230,32 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"OtherKey", [](WaylandShowDriver& d) { d.session->Type({"x"}); }, true},
         EndingCase{"Escape", [](WaylandShowDriver& d) { d.session->Type({"Escape"}); }, true},
         EndingCase{"ShiftAlone", [](WaylandShowDriver& d) { d.session->Type({"Shift_L"}); }, true},
-        EndingCase{"Click", [](WaylandShowDriver& d) { d.session->Click(); }, true},
+        // Each pointer case first moves by one pixel, as a hand on the mouse
+        // does: the compositor gives a surface that appeared under a
+        // resting pointer no pointer events until it moves.
+        EndingCase{"Click",
+                   [](WaylandShowDriver& d) {
+                     d.session->MovePointer(1, 0);
+                     d.session->Click();
+                   },
+                   true},
         EndingCase{"PointerThreeByThree",
-                   [](WaylandShowDriver& d) { d.session->MovePointer(3, 3); }, true},
-        // (100, 2), then (2, 50) from where the pointer rested: far, but
+                   [](WaylandShowDriver& d) {
+                     d.session->MovePointer(1, 0);
+                     d.session->MovePointer(3, 3);
+                   },
+                   true},
+        // (100, 1), then (1, 49) from the first position seen: far, but
         // along one axis at a time.
         EndingCase{"PointerAlongOneAxisAtATime",
                    [](WaylandShowDriver& d) {
-                     d.session->MovePointer(100, 2);
-                     d.session->MovePointer(-98, 48);
+                     d.session->MovePointer(1, 1);
+                     d.session->MovePointer(100, 1);
+                     d.session->MovePointer(-99, 48);
                    },
                    false},
-        EndingCase{"Sigterm", [](WaylandShowDriver& d) { d.show->Kill(SIGTERM); }, true},
-        EndingCase{"Sighup", [](WaylandShowDriver& d) { d.show->Kill(SIGHUP); }, true}),
+        EndingCase{"Sigterm", [](WaylandShowDriver& d) { d.show->Kill(SIGTERM); }, true, SIGTERM},
+        EndingCase{"Sighup", [](WaylandShowDriver& d) { d.show->Kill(SIGHUP); }, true, SIGHUP}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // The ways the show reaches the screen, each showing the photo: keys end
@@ -286,12 +303,13 @@ TEST_P(WaysToShow, ShowThePhotoAndEndAsTheyShould) {
   ASSERT_TRUE(driver.session->Type({"x"}));
   if (c.keyEnds) {
     EXPECT_TRUE(driver.Ended(1s)) << "a key did not end the show";
+    EXPECT_EQ(driver.show->ExitCode(), 0) << driver.show->Output();
   } else {
     EXPECT_FALSE(driver.Ended(1500ms)) << "a key ended the show\n" << driver.show->Output();
     driver.show->Kill(SIGTERM);
     EXPECT_TRUE(driver.Ended(1s)) << "SIGTERM did not end the show promptly";
+    EXPECT_THAT(driver.show->ExitCode(), testing::AnyOf(0, 128 + SIGTERM)) << driver.show->Output();
   }
-  EXPECT_EQ(driver.show->ExitCode(), 0) << driver.show->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -368,14 +386,7 @@ TEST_F(WaylandShow, SwayidleStartsTheShowAndEndsItOnActivityAgainAndAgain) {
         },
         20s, 100ms);
   };
-  auto photoGone = [&] {
-    return WaitUntil(
-        [&] {
-          const auto shot = driver.session->Shoot(driver.session->OutputName(0));
-          return shot && !DecodeColumn(shot->Pixel(0, shot->Height / 2));
-        },
-        3s, 50ms);
-  };
+  auto photoGone = [&] { return WaitUntil([&] { return driver.ShowsEmptyDesktop(); }, 3s, 50ms); };
   // Activity the show itself ignores (one pixel along one axis): only
   // swayidle's resume can end it. Then a key, which either ends.
   const std::vector<std::pair<const char*, std::function<void()>>> activities = {
@@ -385,7 +396,7 @@ TEST_F(WaylandShow, SwayidleStartsTheShowAndEndsItOnActivityAgainAndAgain) {
   for (const auto& [what, act] : activities) {
     ASSERT_TRUE(photoShown()) << "idle, but no show before " << what << "\n" << swayidle.Output();
     act();
-    EXPECT_TRUE(photoGone()) << what << " did not end the show";
+    EXPECT_TRUE(photoGone()) << what << " did not end the show\n" << swayidle.Output();
     EXPECT_TRUE(swayidle.Running()) << swayidle.Output();
   }
   // Idle once more: swayidle still at work. A key ends this show too,
