@@ -362,6 +362,22 @@ std::string SwaySession::XDisplayName() const {
   return name;
 }
 
+bool SwaySession::XwaylandRunning() const {
+  const std::string display = XDisplayName();
+  if (display.empty()) return false;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string command = ReadProcessFile(entry.path() / "cmdline");
+    // "Xwayland :N -rootless ...", as wlroots starts it.
+    const std::string program = command.substr(0, command.find('\0'));
+    if (fs::path(program).filename() == "Xwayland" &&
+        command.find(std::string(1, '\0') + display + '\0') != std::string::npos &&
+        Alive(std::stoi(entry.path().filename().string())))
+      return true;
+  }
+  return false;
+}
+
 std::string SwaySession::Log() const { return FSway ? FSway->Program->Output() : ""; }
 
 std::map<std::string, std::optional<std::string>> SwaySession::Environment() const {

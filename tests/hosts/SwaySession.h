@@ -55,6 +55,9 @@ class SwaySession {
   const std::string& RuntimeDir() const { return FRuntimeDir; }
   // Xwayland's display name (":N"); empty without Xwayland.
   std::string XDisplayName() const;
+  // Whether the session's Xwayland runs: sway starts it for the first X11
+  // client only.
+  bool XwaylandRunning() const;
   // The sway's log so far.
   std::string Log() const;
 

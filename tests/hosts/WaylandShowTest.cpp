@@ -266,6 +266,7 @@ struct WayCase {
   std::map<std::string, std::optional<std::string>> env;
   bool xwayland;     // DISPLAY names the session's Xwayland
   bool keyEnds;
+  bool throughX11;   // the show is an X11 client of Xwayland
   // What the compositor's tree holds for it: "" nothing of the program
   // (layer surfaces are no windows), nullptr not looked at.
   const char* tree;
@@ -292,6 +293,10 @@ TEST_P(WaysToShow, ShowThePhotoAndEndAsTheyShould) {
   const OutputFrame frame = WaitForOutputFrame(*driver.session, driver.session->OutputName(0), picture, 0, 0);
   EXPECT_EQ(frame.Wrong, 0) << frame.Where;
 
+  if (c.xwayland) {
+    EXPECT_EQ(driver.session->XwaylandRunning(), c.throughX11)
+        << (c.throughX11 ? "the show is no X11 client" : "the show went through X11");
+  }
   std::string tree;
   ASSERT_TRUE(driver.session->Command({"-t", "get_tree"}, &tree));
   if (c.tree && *c.tree) {
@@ -315,14 +320,14 @@ TEST_P(WaysToShow, ShowThePhotoAndEndAsTheyShould) {
 INSTANTIATE_TEST_SUITE_P(
     Wayland, WaysToShow,
     testing::Values(
-        WayCase{"OverlayLayer", {"/s"}, {}, false, true, ""},
+        WayCase{"OverlayLayer", {"/s"}, {}, false, true, false, ""},
         WayCase{"WaylandForcedBesideAnXDisplay", {"/s"}, {{"QUORLUNE_DISPLAY", "wayland"}}, true,
-                true, ""},
+                true, false, ""},
         WayCase{"ToplevelsWithoutLayerShell", {"/s"}, {{"QV_NO_LAYER_SHELL", "1"}}, false, true,
-                "\"app_id\": \"quorlune\""},
-        WayCase{"BackgroundLayerOfRoot", {"--root"}, {}, false, false, ""},
+                false, "\"app_id\": \"quorlune\""},
+        WayCase{"BackgroundLayerOfRoot", {"--root"}, {}, false, false, false, ""},
         WayCase{"X11ForcedThroughXwayland", {"/s"}, {{"QUORLUNE_DISPLAY", "x11"}}, true, true,
-                nullptr}),
+                true, nullptr}),
     [](const testing::TestParamInfo<WayCase>& info) { return std::string(info.param.name); });
 
 // An output unplugged while the show runs: the show goes on, its photo
