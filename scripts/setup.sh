@@ -17,6 +17,11 @@ SHOW=(
   # windows and controls; the monitors' refresh rate (RandR) paces the frames
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libfontconfig1-dev libxinerama-dev
   libxfixes-dev libxrandr-dev libxpresent-dev
+  # the show native on Wayland: the client library, key maps, text without
+  # X, and the protocols' descriptions with their code generator (the
+  # layer shell's description comes with the Rust crate of the protocols)
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev
+  libxkbcommon-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation2
   # pictures
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libopenjp2-7-dev

@@ -46,6 +46,17 @@ int Run() {
     // The host ends its saver with SIGTERM (or SIGINT by hand).
     EndOnTerminationSignals();
   }
+  // On a desktop whose own display system is not X11 (a Wayland session)
+  // the show is that system's, above every window. There --root without a
+  // host's window has no root window to draw in: the show lies under every
+  // window instead, with no input (a locker's background), and the host's
+  // settings still hold.
+  if (SaverMode == smSaver && !HostedMode) {
+    UseSessionDisplayForShow(TShowLayer::slTop);
+  } else if (HostedMode && ParentWindow == 0 && !HostedPreview &&
+             UseSessionDisplayForShow(TShowLayer::slBackground)) {
+    HostedMode = false;
+  }
   std::uint64_t counter = QueryPerformanceCounter();
   RandSeed(counter != 0 ? counter : GetTickCount());
   Application->Initialize();

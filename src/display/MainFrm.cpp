@@ -126,6 +126,7 @@ TMainForm::TMainForm() {
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  OnDesktopChange = [this](TObject* s) { FormDesktopChange(s); };
   const TKeyEvent keyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
     FormKeyDown(s, k, sh);
   };
@@ -194,8 +195,9 @@ void TMainForm::FormCreate(TObject*) {
   Label1->SetBounds(0, 0, ClientWidth(), ClientHeight());
 
   FSettings = std::make_shared<TSettings>();
-  // A host's dialog may set some of the settings for this show.
-  if (HostedMode) {
+  // A host's dialog may set some of the settings for this show (none are
+  // set without a host).
+  {
     if (HostSettings.Speed >= 0) FSettings->Speed = HostSettings.Speed;
     if (HostSettings.StretchMode >= 0) FSettings->StretchMode = HostSettings.StretchMode;
     if (HostSettings.UpdateFrequency >= 0)
@@ -376,6 +378,22 @@ void TMainForm::StartHosted() {
 
 void TMainForm::FitToHost(int width, int height) {
   SetBounds(0, 0, width, height);
+  FitControls(width, height);
+}
+
+void TMainForm::FormDesktopChange(TObject*) {
+  const TRect desktop = VirtualScreenRect();
+  const int width = desktop.Right - desktop.Left, height = desktop.Bottom - desktop.Top;
+  if (desktop.Left == Left() && desktop.Top == Top() && width == ClientWidth() &&
+      height == ClientHeight())
+    return;
+  SetBounds(desktop.Left, desktop.Top, width, height);
+  FitControls(width, height);
+  if (!FCurrentFile.empty()) FRefitCurrent = true;
+  tmrDraw->Tag = 0;
+}
+
+void TMainForm::FitControls(int width, int height) {
   ImageEnView1->SetBounds(0, 0, width, height);
   Label1->SetBounds(0, 0, width, height);
   TIEBitmap& frame = ImageEnView1->IEBitmap();

@@ -72,6 +72,11 @@ class TMainForm : public TForm {
   // Follows the host's window: its size, and its end, which ends the show.
   void WatchHost();
   void FitToHost(int width, int height);
+  // The view and the label fill the client area, the view's bitmap its size.
+  void FitControls(int width, int height);
+  // The desktop under a show changed: the show covers the new one and fits
+  // the current photo to its height again.
+  void FormDesktopChange(TObject* sender);
   std::unique_ptr<TTimer> FHostWatch;
   // The next preparation fits the current picture again (the window's size
   // changed) instead of choosing another.

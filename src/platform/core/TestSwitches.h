@@ -14,6 +14,7 @@ enum class TTestSwitch {
   FrameEveryUpdate,  // QV_FRAME_EVERY_UPDATE=1: every refresh a whole frame
   NoXShm,            // QV_NO_XSHM=1: frames without X shared memory
   NoPresent,         // QV_NO_PRESENT=1: frames timed without the X Present extension
+  NoLayerShell,      // QV_NO_LAYER_SHELL=1: the Wayland show in toplevels, as without a layer shell
 };
 
 // The switch's text; nullptr when it is not set, or in a program without

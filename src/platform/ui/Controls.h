@@ -118,6 +118,10 @@ class TForm : public TControl {
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
   TCloseQueryEvent OnCloseQuery;
+  // The desktop the show's form covers changed while it was shown (an
+  // output came or went on a Wayland compositor): VirtualScreenRect tells
+  // the new one. X11 and Windows never raise it.
+  TNotifyEvent OnDesktopChange;
 };
 
 namespace ui {

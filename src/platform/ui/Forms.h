@@ -93,6 +93,18 @@ constexpr std::int32_t WS_EX_APPWINDOW = 0x40000;
 std::int32_t SetWindowLong(HWND window, int index, std::int32_t value);
 std::int32_t GetWindowLong(HWND window, int index);
 
+// Where the show's form goes on a desktop whose own display system is not
+// X11 (a Wayland session): above every window with the keyboard (the show),
+// or under every window with no input (behind a screen locker, or as the
+// desktop's background).
+enum class TShowLayer { slTop, slBackground };
+// Asks for the show's form on the session's own display system; call before
+// the form is created. True when the session has one and it takes the show
+// (QUORLUNE_DISPLAY=x11 keeps X11, =wayland insists); false where X11 shows
+// it (every system but Linux, and X11 sessions). Throws when insisted on
+// and not there.
+bool UseSessionDisplayForShow(TShowLayer layer);
+
 // The virtual desktop: every monitor together (SM_XVIRTUALSCREEN ...); on
 // X11 the root window's extent.
 TRect VirtualScreenRect();

@@ -15,6 +15,7 @@ const char* TestSwitch(TTestSwitch which) {
     case TTestSwitch::ClockOffsetMs: name = "QV_CLOCK_OFFSET_MS"; break;
     case TTestSwitch::FrameEveryUpdate: name = "QV_FRAME_EVERY_UPDATE"; break;
     case TTestSwitch::NoPresent: name = "QV_NO_PRESENT"; break;
+    case TTestSwitch::NoLayerShell: name = "QV_NO_LAYER_SHELL"; break;
     case TTestSwitch::NoXShm: name = "QV_NO_XSHM"; break;
   }
   const char* value = name ? std::getenv(name) : nullptr;

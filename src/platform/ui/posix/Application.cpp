@@ -3,6 +3,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/private/MessageDialog.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv::ui {
 
@@ -28,6 +29,8 @@ void EndToolkit(HWND applicationWindow) {
 }
 
 HWND CreateApplicationWindow(const String& title) {
+  // A show on another display system needs no X server at all.
+  if (NativeShowChosen()) return 0;
   Display* display = OpenDisplay();
   Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
   XStoreName(display, window, title.c_str());

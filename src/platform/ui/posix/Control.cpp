@@ -4,6 +4,7 @@
 #include <FL/Fl_Window.H>
 
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv {
 
@@ -13,6 +14,11 @@ void HintChanged(ControlState& control) {
   auto& native = static_cast<NativeControl&>(control);
   native.Widget->copy_tooltip(native.ShowHint && !native.Hint.empty() ? native.Hint.c_str()
                                                                       : nullptr);
+}
+
+void NativeControl::Invalidate() {
+  Widget->redraw();
+  if (NativeShow* show = NativeShowOf(Form)) show->ControlsChanged();
 }
 
 }  // namespace ui
@@ -32,6 +38,7 @@ void TControl::Visible(bool visible) {
   else
     FImpl->Widget->hide();
   if (FImpl->Widget->window()) FImpl->Widget->window()->redraw();
+  if (ui::NativeShow* show = ui::NativeShowOf(FImpl->Form)) show->ControlsChanged();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

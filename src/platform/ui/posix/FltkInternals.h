@@ -123,7 +123,7 @@ struct NativeControl : ControlState {
   Fl_Widget* Widget = nullptr;
   // By default at FLTK's next redraw.
   void PaintNow() override { Widget->redraw(); }
-  void Invalidate() override { Widget->redraw(); }
+  void Invalidate() override;
   // The control's font was set: a widget that lays its text out ahead of
   // painting (the memo's wrapped lines) does it again here.
   virtual void FontChanged() {}

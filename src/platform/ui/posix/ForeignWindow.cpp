@@ -7,6 +7,7 @@
 
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/posix/FramePresenter.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv {
 
@@ -103,6 +104,7 @@ bool GetClientScreenRect(HWND window, TRect& rect) {
 }
 
 std::vector<TRect> MonitorRects() {
+  if (ui::NativeShowChosen()) return ui::NativeMonitorRects();
   Display* display = ui::OpenDisplay();
   const int screen = DefaultScreen(display);
   const std::vector<TRect> root{

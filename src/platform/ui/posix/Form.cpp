@@ -8,6 +8,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/private/FormParts.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv {
 
@@ -289,6 +290,7 @@ void DetachControl(TControl* control) {
 TForm::TForm() : TControl(std::make_unique<FormImpl>(this)) { ui::RegisterForm(this); }
 
 TForm::~TForm() {
+  if (ui::NativeShowOf(this)) ui::HideNatively(*this);
   ui::FreeComponents(*this);
   if (FormOf(*this).OwnsKeyboard) Hide();
   ui::UnregisterForm(this);
@@ -318,18 +320,26 @@ void TForm::TargetWindow(HWND window) {
 }
 
 bool TForm::Visible() const {
+  if (ui::NativeShowOf(this)) return true;
   FormWindow* window = FormOf(const_cast<TForm&>(*this)).Window;
   return window->shown() && window->visible();
 }
 void TForm::Show() {
   FormImpl& impl = FormOf(*this);
   FormWindow* window = impl.Window;
-  Display* display = ui::OpenDisplay();
   // The show's window: borderless and on top of everything, panels
   // included. An override-redirect window is placed by no window manager
   // and gets no task-bar entry; it takes the keyboard itself.
   bool showWindow =
       impl.BorderStyle == TFormBorderStyle::bsNone && impl.FormStyle == TFormStyle::fsStayOnTop;
+  // On a desktop of another display system the show is that system's.
+  if (showWindow && ui::NativeShowChosen()) {
+    if (ui::NativeShowOf(this)) return;
+    ui::ShowNatively(*this);
+    ui::RaiseEvent(OnShow, this);
+    return;
+  }
+  Display* display = ui::OpenDisplay();
   if (window->shown() && window->visible()) {
     // Already on the screen: only brought to the front, as the form
     // library does; OnShow runs when a form becomes visible.
@@ -383,6 +393,10 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+  if (ui::NativeShowOf(this)) {
+    ui::HideNatively(*this);
+    return;
+  }
   FormImpl& impl = FormOf(*this);
   if (impl.OwnsKeyboard && fl_display) {
     XUngrabKeyboard(fl_display, CurrentTime);

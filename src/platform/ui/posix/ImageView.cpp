@@ -13,6 +13,7 @@
 #include "platform/ui/posix/RefreshRate.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv {
 
@@ -69,6 +70,10 @@ struct FltkView : ui::ViewImpl {
   // latest step is shown; everything else, the first frame of a picture
   // among it, goes at once.
   void PaintNow() override {
+    if (ui::NativeShow* show = ui::NativeShowOf(Form)) {
+      show->FrameChanged();
+      return;
+    }
     // A host's window (the form is never shown) takes the frames as the
     // form's own window would, paced alike.
     if (Form->TargetWindow() != 0) {
@@ -144,6 +149,7 @@ struct FltkView : ui::ViewImpl {
   }
 
   std::int64_t NextFrameTime() const override {
+    if (const ui::NativeShow* show = ui::NativeShowOf(Form)) return show->NextFrameTime();
     if (FDueNow || FFrameDue) return FDue.Ust;
     const std::int64_t now = TickCountMicroseconds();
     if (FClock.Known() && !EveryUpdateAFrame()) return FClock.NextRefresh(now + kLeastLeadUs).Ust;
@@ -244,7 +250,10 @@ struct FltkView : ui::ViewImpl {
     FNextFrameUs = std::max(FNextFrameUs + FramePeriod(), now + FramePeriod() * 9 / 10);
   }
 
-  bool LastFrameTimedByDisplay() const override { return FLastTimed; }
+  bool LastFrameTimedByDisplay() const override {
+    if (const ui::NativeShow* show = ui::NativeShowOf(Form)) return show->LastFrameTimedByDisplay();
+    return FLastTimed;
+  }
 
   // The monitors' refresh period, from RandR once.
   std::int64_t FramePeriod() {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv {
 
@@ -105,6 +106,10 @@ struct FltkLabel : ui::LabelImpl {
     Widget = new LabelWidget(*label);
   }
   void PaintNow() override {
+    if (ui::NativeShow* show = ui::NativeShowOf(Form)) {
+      show->ControlsChanged();
+      return;
+    }
     if (const HWND target = Form->TargetWindow()) {
       if (Widget->visible()) static_cast<LabelWidget*>(Widget)->DrawInto(target);
       return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/posix/FltkInternals.h"
+#include "platform/ui/private/NativeShow.h"
 
 namespace qv::ui {
 
@@ -110,6 +111,11 @@ class DialogWindow : public Fl_Double_Window {
 int ShowMessageDialog(HWND owner, const String& text, const String& caption, std::uint32_t flags) {
   int escapeAnswer = 0;
   std::vector<ButtonChoice> choices = ButtonsOf(flags, escapeAnswer);
+  // Over a show of another display system no box of ours could be seen.
+  if (NativeShowChosen()) {
+    ReportBelowNativeShow(text);
+    return escapeAnswer ? escapeAnswer : choices.back().Answer;
+  }
   Display* display = DisplayOrNull();
   if (!display) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

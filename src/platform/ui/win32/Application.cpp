@@ -383,6 +383,9 @@ std::int32_t SetWindowLong(HWND window, int index, std::int32_t value) {
   return static_cast<std::int32_t>(::SetWindowLongA(ui::Native(window), index, value));
 }
 
+// The forms' own windows are the desktop's: nothing else to choose.
+bool UseSessionDisplayForShow(TShowLayer) { return false; }
+
 TRect VirtualScreenRect() {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   return TRect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
