@@ -164,6 +164,17 @@ TEST_P(OutputLayouts, EachOutputShowsItsPartOfOnePanorama) {
   const auto [least, most] = std::minmax_element(positions.begin(), positions.end());
   EXPECT_LE(*most - *least, 2) << testing::PrintToString(positions);
   EXPECT_LE(*most, 10) << "the show did not begin at the photo's first columns";
+  // Panning: a later shot of the first output is the same photo shifted.
+  const SwayOutput& first = c.outputs.front();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const OutputFrame later = WaitForOutputFrame(*driver.session, driver.session->OutputName(0),
+                                                     picture, first.X * desktop.Scale,
+                                                     first.Y * desktop.Scale);
+        return later.Wrong == 0 && later.Position > positions.front();
+      },
+      5s, 200ms))
+      << "the photo does not pan";
 
   ASSERT_TRUE(driver.session->Type({"x"}));
   EXPECT_TRUE(driver.Ended(2s)) << "a key did not end the show";
