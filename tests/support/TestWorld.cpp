@@ -29,6 +29,11 @@ const std::unique_ptr<TempEnv> world = [] {
     const char* value = std::getenv(name.c_str());
     OuterValues()[name] = value ? std::optional<std::string>(value) : std::nullopt;
   }
+  // The program under test shows on the tests' own X servers: a Wayland
+  // session the tests run in would otherwise take the show. Tests of the
+  // Wayland show name their own compositor.
+  for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QUORLUNE_DISPLAY"})
+    ::unsetenv(name);
   return std::make_unique<TempEnv>();
 }();
 

@@ -63,13 +63,13 @@ void FeedbackPresented(void* data, struct wp_presentation_feedback* feedback, ui
                        uint32_t secLo, uint32_t nsec, uint32_t refresh, uint32_t, uint32_t,
                        uint32_t) {
   auto* surface = static_cast<OutputSurface*>(data);
-  wp_presentation_feedback_destroy(feedback);
+  surface->FeedbackEnded(feedback);
   const std::int64_t seconds = (static_cast<std::int64_t>(secHi) << 32) | secLo;
   if (surface->Listeners().Presented)
     surface->Listeners().Presented(seconds * 1000000 + nsec / 1000, refresh / 1000);
 }
-void FeedbackDiscarded(void*, struct wp_presentation_feedback* feedback) {
-  wp_presentation_feedback_destroy(feedback);
+void FeedbackDiscarded(void* data, struct wp_presentation_feedback* feedback) {
+  static_cast<OutputSurface*>(data)->FeedbackEnded(feedback);
 }
 const wp_presentation_feedback_listener kFeedbackListener = {FeedbackSyncOutput, FeedbackPresented,
                                                              FeedbackDiscarded};
@@ -120,6 +120,8 @@ OutputSurface::OutputSurface(Session& session, Output& output, TShowLayer layer,
 
 OutputSurface::~OutputSurface() {
   if (FFrame) wl_callback_destroy(FFrame);
+  for (struct wp_presentation_feedback* feedback : FFeedbacks)
+    wp_presentation_feedback_destroy(feedback);
   if (FFractional) wp_fractional_scale_v1_destroy(FFractional);
   if (FViewport) wp_viewport_destroy(FViewport);
   if (FLayer) zwlr_layer_surface_v1_destroy(FLayer);
@@ -152,6 +154,11 @@ void OutputSurface::Frame() {
   if (FEvents.FrameDone) FEvents.FrameDone(*this);
 }
 
+void OutputSurface::FeedbackEnded(struct wp_presentation_feedback* feedback) {
+  std::erase(FFeedbacks, feedback);
+  wp_presentation_feedback_destroy(feedback);
+}
+
 void OutputSurface::PreferredScale(std::uint32_t scale120) { FScale120 = scale120; }
 
 bool OutputSurface::Draw(const Painter& paint, bool timed) {
@@ -179,9 +186,14 @@ bool OutputSurface::Draw(const Painter& paint, bool timed) {
     FFrame = wl_surface_frame(FSurface);
     wl_callback_add_listener(FFrame, &kFrameListener, this);
   }
-  if (timed && FSession.Presentation && FSession.PresentationMonotonic) {
-    struct wp_presentation_feedback* feedback = wp_presentation_feedback(FSession.Presentation, FSurface);
+  // A compositor that never answers (sway 1.7 for layer surfaces) is
+  // asked no more than a few times.
+  if (timed && FSession.Presentation && FSession.PresentationMonotonic &&
+      FFeedbacks.size() < kMostFeedbacks) {
+    struct wp_presentation_feedback* feedback =
+        wp_presentation_feedback(FSession.Presentation, FSurface);
     wp_presentation_feedback_add_listener(feedback, &kFeedbackListener, this);
+    FFeedbacks.push_back(feedback);
   }
   wl_surface_commit(FSurface);
   return true;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/core/Types.h"
 #include "platform/ui/Forms.h"
@@ -12,6 +13,7 @@
 
 struct wl_surface;
 struct wl_callback;
+struct wp_presentation_feedback;
 struct zwlr_layer_surface_v1;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -62,6 +64,7 @@ class OutputSurface {
   void ToplevelSize(int width, int height);
   void Frame();
   void PreferredScale(std::uint32_t scale120);
+  void FeedbackEnded(struct wp_presentation_feedback* feedback);
   Events& Listeners() { return FEvents; }
 
  private:
@@ -76,6 +79,9 @@ class OutputSurface {
   wp_viewport* FViewport = nullptr;
   wp_fractional_scale_v1* FFractional = nullptr;
   wl_callback* FFrame = nullptr;
+  // Presentation feedback asked for and not yet answered.
+  static constexpr std::size_t kMostFeedbacks = 4;
+  std::vector<struct wp_presentation_feedback*> FFeedbacks;
   ShmBuffers FBuffers;
   bool FConfigured = false;
   int FLogicalWidth = 0, FLogicalHeight = 0;

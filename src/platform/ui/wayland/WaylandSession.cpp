@@ -31,11 +31,13 @@ void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32
   output.X = x;
   output.Y = y;
 }
-void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height,
+                int32_t refresh) {
   auto& output = *static_cast<Output*>(data);
   if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
   output.ModeWidth = width;
   output.ModeHeight = height;
+  output.RefreshMilliHz = refresh;
 }
 void OutputScale(void* data, wl_output*, int32_t factor) {
   static_cast<Output*>(data)->Scale = std::max(1, factor);

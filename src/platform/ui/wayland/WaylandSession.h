@@ -42,6 +42,7 @@ struct Output {
   // From wl_output: the position (logical), the current mode (pixels) and
   // the integer scale; from xdg_output: the logical position and size.
   int X = 0, Y = 0, ModeWidth = 0, ModeHeight = 0, Scale = 1;
+  int RefreshMilliHz = 0;  // of the current mode; 0 = not told
   bool HasLogical = false;
   int LogicalX = 0, LogicalY = 0, LogicalWidth = 0, LogicalHeight = 0;
   bool Done = false;  // every property has arrived once

@@ -79,13 +79,25 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
     if (!FMakingFrame && !AnyFramePending()) DrawAll();
   }
 
+  // The first refresh after now, counted from the last frame the timed
+  // output showed (its presentation time, or, where the compositor does not
+  // tell it, when it asked for the next frame): a frame drawn now is shown
+  // there.
   std::int64_t NextFrameTime() const override {
     const std::int64_t now = TickCountMicroseconds();
-    if (FPresentedUs == 0) return now;
-    const std::int64_t refresh = FRefreshUs > 0 ? FRefreshUs : kDefaultRefreshUs;
-    // The first refresh after now: a frame drawn now is shown there.
-    const std::int64_t periods = now >= FPresentedUs ? (now - FPresentedUs) / refresh + 1 : 1;
-    return FPresentedUs + periods * refresh;
+    const std::int64_t base = FPresentedUs != 0 ? FPresentedUs : FFrameAskedUs;
+    if (base == 0) return now;
+    const std::int64_t refresh = RefreshUs();
+    const std::int64_t periods = now >= base ? (now - base) / refresh + 1 : 1;
+    return base + periods * refresh;
+  }
+
+  std::int64_t RefreshUs() const {
+    if (FRefreshUs > 0) return FRefreshUs;
+    const OutputSurface* timed = Timed();
+    if (timed && timed->Of().RefreshMilliHz > 0)
+      return std::max<std::int64_t>(1000, 1000000000LL / timed->Of().RefreshMilliHz);
+    return kDefaultRefreshUs;
   }
 
   bool LastFrameTimedByDisplay() const override { return FPresentedUs != 0; }
@@ -239,6 +251,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   // The compositor wants the surface's next frame. On the timed output the
   // owner first brings the pan to the moment that frame will be shown.
   void FrameDone(OutputSurface& surface) {
+    if (&surface == Timed()) FFrameAskedUs = TickCountMicroseconds();
     if (&surface == Timed() && FPanOnScreen && FView && FView->OnFrameDue) {
       FMakingFrame = true;
       Guard([this] { FView->OnFrameDue(FView); });
@@ -444,6 +457,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   Key FShownKey;
   std::int64_t FPresentedUs = 0;  // the timed output's last frame shown
   std::int64_t FRefreshUs = 0;
+  std::int64_t FFrameAskedUs = 0;  // the timed output's last frame callback
   // The label's picture.
   std::vector<std::uint8_t> FCaption;
   int FCaptionWidth = 0, FCaptionHeight = 0;
