@@ -44,6 +44,9 @@ TEST=(
   # the screen-saver hosts run for real (tests/hosts): XScreenSaver, MATE's
   # screen saver under its own session bus, XSecureLock
   xscreensaver x11-xserver-utils mate-screensaver xsecurelock dbus dbus-x11
+  # the native Wayland show on a headless compositor: its idle daemon,
+  # screenshots, typed keys, and X11 clients beside it
+  sway swayidle grim wtype xwayland
   # the package's checks: the XScreenSaver entry against its DTD, the
   # desktop entries, Debian's policy
   libxml2-utils dpkg-dev desktop-file-utils lintian

@@ -19,6 +19,10 @@ const std::map<std::string, std::string> kPlainSettings = {{"ShowQuindleInfo", "
 ShowTest::ShowTest()
     : driver(MakeShowDriver()), W(driver->ScreenWidth()), H(driver->ScreenHeight()) {}
 
+void ShowTest::SetUp() {
+  if (const std::string reason = driver->Unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+}
+
 std::map<std::string, std::string> ShowTest::PlainSettingsWith(
     const std::map<std::string, std::string>& changes) const {
   std::map<std::string, std::string> values = kPlainSettings;

@@ -29,6 +29,9 @@ class ShowDriver {
   // Whether the whole screen is read back well within a tick; where it is
   // not (under Wine), the pan is watched on the middle row alone.
   virtual bool ReadsWholeFramesQuickly() const = 0;
+  // Why the show cannot run here (a tool the driver needs is missing), or
+  // "" when it can: the scenarios are then skipped.
+  virtual std::string Unavailable() const { return ""; }
 
   // The show's settings (every value given) and its photo list, where the
   // program reads them on this system.
@@ -61,6 +64,7 @@ constexpr int kSlowSpeed = 801;   // a tick every 200 ms
 class ShowTest : public testing::Test {
  protected:
   ShowTest();
+  void SetUp() override;
 
   // The plain settings with changes, written.
   void Settings(const std::map<std::string, std::string>& changes);
