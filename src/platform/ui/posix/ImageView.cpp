@@ -1,5 +1,3 @@
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "platform/ui/posix/FramePresenter.h"
 #include "platform/ui/posix/PresentClock.h"
 #include "platform/ui/posix/RefreshRate.h"
+#include "platform/ui/posix/WakeClock.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
 #include "platform/ui/private/NativeShow.h"
@@ -56,13 +55,7 @@ struct FltkView : ui::ViewImpl {
     Widget = new ViewWidget(*this);
     Bitmap.Internals().defersCopies = !EveryUpdateAFrame();
   }
-  ~FltkView() override {
-    FClock.Settle();
-    if (FClockFd >= 0) {
-      Fl::remove_fd(FClockFd);
-      close(FClockFd);
-    }
-  }
+  ~FltkView() override { FClock.Settle(); }
 
   // The bitmap changed: it goes on the screen now, or at the unlock while
   // the form is locked. A pan step (the bitmap standing for a window of a
@@ -122,31 +115,9 @@ struct FltkView : ui::ViewImpl {
   }
 
   // A clock of the view's own, set to a moment of the monotonic clock:
-  // FLTK's timeouts would shorten a wait set inside a late callback by the
-  // lateness, and the moments here are the display's, not relative ones.
-  void WakeAt(std::int64_t us) {
-    if (FClockFd < 0) {
-      FClockFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-      if (FClockFd < 0) throw Exception("Cannot create a timer");
-      Fl::add_fd(FClockFd, FL_READ, ClockFired, this);
-    }
-    itimerspec at{};
-    // Zero would disarm: a moment already past is the first microsecond.
-    const std::int64_t when = std::max<std::int64_t>(1, us);
-    at.it_value.tv_sec = static_cast<time_t>(when / 1000000);
-    at.it_value.tv_nsec = static_cast<long>(when % 1000000) * 1000;
-    timerfd_settime(FClockFd, TFD_TIMER_ABSTIME, &at, nullptr);
-  }
-  void CancelWake() {
-    if (FClockFd < 0) return;
-    itimerspec off{};
-    timerfd_settime(FClockFd, 0, &off, nullptr);
-  }
-  static void ClockFired(int fd, void* self) {
-    std::uint64_t expirations = 0;
-    if (read(fd, &expirations, sizeof expirations) <= 0) return;
-    FrameDue(self);
-  }
+  // the moments here are the display's, not relative ones.
+  void WakeAt(std::int64_t us) { FWake.At(us); }
+  void CancelWake() { FWake.Cancel(); }
 
   std::int64_t NextFrameTime() const override {
     if (const ui::NativeShow* show = ui::NativeShowOf(Form)) return show->NextFrameTime();
@@ -279,7 +250,7 @@ struct FltkView : ui::ViewImpl {
   bool FFrameDue = false;
   int FShownX = 0, FShownY = 0;  // the window of the picture on the screen
   bool FDueNow = false;  // the owner is making the held-back frame
-  int FClockFd = -1;
+  ui::WakeClock FWake{[this] { FrameDue(this); }};
   bool FLastTimed = false;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/OutputLayout.h"
 #include "platform/ui/private/FormParts.h"
 #include "platform/ui/private/ItemControls.h"
+#include "platform/ui/posix/WakeClock.h"
 #include "platform/ui/private/NativeShow.h"
 #include "platform/ui/wayland/CaptionRaster.h"
 #include "platform/ui/wayland/OutputSurface.h"
@@ -33,6 +34,9 @@ std::optional<TShowLayer> gLayer;  // set once the session's display takes the s
 
 // A 60 Hz refresh, until the compositor tells the real one.
 constexpr std::int64_t kDefaultRefreshUs = 16667;
+// How long before a refresh an unmoved pan is looked at again: time to make
+// and commit the frame before the compositor composes that refresh.
+constexpr std::int64_t kSampleLeadUs = 4000;
 
 std::uint32_t Xrgb(const std::uint8_t* rgb) {
   return 0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
@@ -84,6 +88,8 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   // tell it, when it asked for the next frame): a frame drawn now is shown
   // there.
   std::int64_t NextFrameTime() const override {
+    // The frame being made keeps the moment it was asked for.
+    if (FMakingFrame) return FDueUs;
     const std::int64_t now = TickCountMicroseconds();
     const std::int64_t base = FPresentedUs != 0 ? FPresentedUs : FFrameAskedUs;
     if (base == 0) return now;
@@ -251,16 +257,37 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   // The compositor wants the surface's next frame. On the timed output the
   // owner first brings the pan to the moment that frame will be shown.
   void FrameDone(OutputSurface& surface) {
-    if (&surface == Timed()) FFrameAskedUs = TickCountMicroseconds();
-    if (&surface == Timed() && FPanOnScreen && FView && FView->OnFrameDue) {
+    if (&surface != Timed()) {
+      if (FDirty && !AnyFramePending()) DrawAll();
+      return;
+    }
+    FFrameAskedUs = TickCountMicroseconds();
+    MakeTimedFrame();
+  }
+
+  // A refresh of the timed output: the pan as it stands at that refresh.
+  // A compositor asks for frames only after frames, so while a pan is on
+  // the outputs and has not moved, its position is looked at again a little
+  // before each refresh by a clock of the show's own, and a step is shown
+  // at the refresh it falls in, not at the owner's next tick.
+  void MakeTimedFrame() {
+    FSample.Cancel();
+    const std::int64_t due = NextFrameTime();
+    if (FPanOnScreen && FView && FView->OnFrameDue) {
+      FDueUs = due;
       FMakingFrame = true;
       Guard([this] { FView->OnFrameDue(FView); });
       FMakingFrame = false;
     }
-    if (FDirty && !AnyFramePending()) DrawAll();
+    if (FDirty && !AnyFramePending()) {
+      DrawAll();
+      return;
+    }
+    if (FPanOnScreen && !AnyFramePending()) FSample.At(due + RefreshUs() - kSampleLeadUs);
   }
 
   void DrawAll() {
+    FSample.Cancel();
     Guard([this] {
       if (FCaptionStale) MakeCaption();
       HoldPicture();
@@ -458,6 +485,8 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   std::int64_t FPresentedUs = 0;  // the timed output's last frame shown
   std::int64_t FRefreshUs = 0;
   std::int64_t FFrameAskedUs = 0;  // the timed output's last frame callback
+  std::int64_t FDueUs = 0;         // the moment of the frame being made
+  WakeClock FSample{[this] { MakeTimedFrame(); }};
   // The label's picture.
   std::vector<std::uint8_t> FCaption;
   int FCaptionWidth = 0, FCaptionHeight = 0;
