@@ -17,20 +17,6 @@ const TBitBtnKindInfo kKinds[] = {
     {"All", mrAll, false, false},
 };
 
-// The caption's lines (LF, CR LF or CR).
-std::vector<String> Lines(const String& text) {
-  std::vector<String> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += text[i];
-    }
-  }
-  return lines;
-}
-
 }  // namespace
 
 const TBitBtnKindInfo& BitBtnKindInfo(TBitBtnKind kind) { return kKinds[static_cast<int>(kind)]; }
@@ -232,7 +218,7 @@ void TsitBitBtn::DrawItem(TCanvas& canvas, TOwnerDrawState state) {
   const TFont& font = Font();
   canvas.Font = TCanvasFont{font.Name, font.Height, font.Color, font.Bold, false};
   String caption = Caption();
-  std::vector<String> lines = Lines(caption);
+  std::vector<String> lines = TextLines(caption);
   int tx = 0, ty = 0;
   if (!caption.empty()) {
     int lineHeight = canvas.TextHeight(caption);

@@ -69,6 +69,19 @@ std::int32_t StrToInt(const String& text) {
 
 String IntToStr(std::int64_t value) { return std::to_string(value); }
 
+std::vector<String> TextLines(const String& text) {
+  std::vector<String> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  return lines;
+}
+
 String UpperCase(const String& s) {
   String result = s;
   for (char& c : result) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Types.h"
 
@@ -36,5 +37,8 @@ String IntToStr(std::int64_t value);
 String UpperCase(const String& s);
 String LowerCase(const String& s);
 bool SameText(const String& a, const String& b);
+
+// A text's lines, broken at LF, CR LF or a lone CR (a caption's lines).
+std::vector<String> TextLines(const String& text);
 
 }  // namespace qv

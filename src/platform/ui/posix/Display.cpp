@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/posix/FltkInternals.h"
 #include "platform/ui/posix/XftDpi.h"
 #include "platform/ui/private/NativeShow.h"
@@ -74,16 +75,7 @@ Display* OpenDisplay() {
 TRect VirtualScreenRect() {
   // The show's desktop on another display system: every output together.
   if (ui::NativeShowChosen()) {
-    const std::vector<TRect> outputs = ui::NativeMonitorRects();
-    if (outputs.empty()) return TRect{0, 0, 0, 0};
-    TRect all = outputs.front();
-    for (const TRect& r : outputs) {
-      all.Left = std::min(all.Left, r.Left);
-      all.Top = std::min(all.Top, r.Top);
-      all.Right = std::max(all.Right, r.Right);
-      all.Bottom = std::max(all.Bottom, r.Bottom);
-    }
-    return all;
+    return DesktopBounds(ui::NativeMonitorRects());
   }
   Display* display = ui::OpenDisplay();
   // The root window spans every monitor.

@@ -18,19 +18,6 @@ std::uint8_t Red(TColor c) { return static_cast<std::uint8_t>(c & 0xFF); }
 std::uint8_t Green(TColor c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
 std::uint8_t Blue(TColor c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
 
-std::vector<std::string> LinesOf(const String& text) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += text[i];
-    }
-  }
-  return lines;
-}
-
 // The next code point of UTF-8 text (a byte that starts none stands alone).
 std::uint32_t NextCodePoint(const std::string& s, size_t& i) {
   const auto byte = static_cast<unsigned char>(s[i++]);
@@ -110,14 +97,14 @@ void DrawCaption(std::uint8_t* pixels, std::size_t rowBytes, int width, int heig
   const Face face(style.Font, static_cast<int>(std::lround(style.Font.Height * style.Scale)));
   FT_Face f = face.Get();
   if (!f) return;
-  const std::vector<std::string> lines = LinesOf(text);
+  const std::vector<String> lines = TextLines(text);
   const int lineHeight = static_cast<int>(f->size->metrics.height >> 6);
   const int ascent = static_cast<int>(f->size->metrics.ascender >> 6);
   const int total = lineHeight * static_cast<int>(lines.size());
   const int top = style.Layout == TTextLayout::tlCenter ? (height - total) / 2 : 0;
   const std::uint8_t ink[3] = {Red(style.Font.Color), Green(style.Font.Color), Blue(style.Font.Color)};
   for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
+    const String& line = lines[n];
     const int lineWidth = LineWidth(f, line);
     int penX = style.Alignment == TAlignment::taCenter        ? (width - lineWidth) / 2
                : style.Alignment == TAlignment::taRightJustify ? width - lineWidth

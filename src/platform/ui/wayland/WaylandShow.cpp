@@ -12,6 +12,7 @@
 #include "platform/core/System.h"
 #include "platform/core/TestSwitches.h"
 #include "platform/picture/PictureSource.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/OutputLayout.h"
 #include "platform/ui/private/FormParts.h"
@@ -194,14 +195,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
     }
     PlaceSurfaces();
     if (FStarted && !ready.empty()) {
-      const std::vector<TRect> outputs = OutputsInShowPixels(Placements(), FUnit);
-      TRect desktop = outputs.front();
-      for (const TRect& r : outputs) {
-        desktop.Left = std::min(desktop.Left, r.Left);
-        desktop.Top = std::min(desktop.Top, r.Top);
-        desktop.Right = std::max(desktop.Right, r.Right);
-        desktop.Bottom = std::max(desktop.Bottom, r.Bottom);
-      }
+      const TRect desktop = DesktopBounds(OutputsInShowPixels(Placements(), FUnit));
       if (desktop.Left != FForm.Left() || desktop.Top != FForm.Top() ||
           desktop.Right - desktop.Left != FForm.ClientWidth() ||
           desktop.Bottom - desktop.Top != FForm.ClientHeight()) {
