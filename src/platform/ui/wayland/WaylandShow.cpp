@@ -273,11 +273,12 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
       Guard([this] { FView->OnFrameDue(FView); });
       FMakingFrame = false;
     }
-    if (FDirty && !AnyFramePending()) {
-      DrawAll();
+    if (FDirty) {
+      // Another output still shows its last frame: its callback draws this one.
+      if (!AnyFramePending()) DrawAll();
       return;
     }
-    if (FPanOnScreen && !AnyFramePending()) FSample.At(due + RefreshUs() - kSampleLeadUs);
+    if (FPanOnScreen) FSample.At(due + RefreshUs() - kSampleLeadUs);
   }
 
   void DrawAll() {
