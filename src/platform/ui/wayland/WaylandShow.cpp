@@ -39,6 +39,13 @@ constexpr std::int64_t kDefaultRefreshUs = 16667;
 // and commit the frame before the compositor composes that refresh.
 constexpr std::int64_t kSampleLeadUs = 4000;
 
+// The outputs that have told their properties, placed in logical units.
+std::vector<TOutputPlacement> PlacementsOf(const Session& session) {
+  std::vector<TOutputPlacement> placements;
+  for (wayland::Output* output : session.ReadyOutputs()) placements.push_back(output->Placement());
+  return placements;
+}
+
 std::uint32_t Xrgb(const std::uint8_t* rgb) {
   return 0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
 }
@@ -160,11 +167,7 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   void OutputsChanged() override { Reconcile(); }
 
  private:
-  std::vector<TOutputPlacement> Placements() const {
-    std::vector<TOutputPlacement> placements;
-    for (wayland::Output* output : FSession.ReadyOutputs()) placements.push_back(output->Placement());
-    return placements;
-  }
+  std::vector<TOutputPlacement> Placements() const { return PlacementsOf(FSession); }
 
   // One surface for every output there is, none for one that went, each
   // showing its place in the desktop as it is now; a desktop of another
@@ -229,14 +232,20 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
   }
 
   // The frame the compositor gets next differs from the one it has.
-  bool ContentChanged() {
-    if (!FView) return true;
+  // What the view's frame is: a window of a picture, or pixels of its own.
+  struct Key {
+    std::uint64_t Content = 0;
+    bool Window = false;
+    int X = -1, Y = -1;
+    bool operator==(const Key&) const = default;
+  };
+  Key FrameKey() {
     const TIEBitmap::Impl& frame = ViewBitmap().Internals();
-    const Key key{frame.windowSource ? frame.windowSource->contentId : frame.contentId,
-                  frame.windowSource != nullptr, frame.windowX, frame.windowY};
-    if (key == FShownKey && !FDirty) return false;
-    return true;
+    return {frame.windowSource ? frame.windowSource->contentId : frame.contentId,
+            frame.windowSource != nullptr, frame.windowX, frame.windowY};
   }
+
+  bool ContentChanged() { return !FView || FDirty || FrameKey() != FShownKey; }
 
   TIEBitmap& ViewBitmap() { return static_cast<ViewImpl&>(FView->Internals()).Bitmap; }
 
@@ -290,10 +299,8 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
       for (const auto& surface : FSurfaces) surface->Draw(paint, surface.get() == Timed());
       FDirty = false;
       if (FView) {
-        const TIEBitmap::Impl& frame = ViewBitmap().Internals();
-        FShownKey = {frame.windowSource ? frame.windowSource->contentId : frame.contentId,
-                     frame.windowSource != nullptr, frame.windowX, frame.windowY};
-        FPanOnScreen = FView->Visible() && frame.windowSource != nullptr;
+        FShownKey = FrameKey();
+        FPanOnScreen = FView->Visible() && FShownKey.Window;
       }
     });
     FSession.Flush();
@@ -454,13 +461,6 @@ class WaylandShow final : public NativeShow, public wayland::InputSink {
     return found;
   }
 
-  struct Key {
-    std::uint64_t Content = 0;
-    bool Window = false;
-    int X = -1, Y = -1;
-    bool operator==(const Key&) const = default;
-  };
-
   TForm& FForm;
   Session& FSession;
   TShowLayer FLayer;
@@ -503,8 +503,7 @@ bool NativeShowChosen() { return gLayer.has_value(); }
 std::vector<TRect> NativeMonitorRects() {
   Session* session = gLayer ? Session::Get() : nullptr;
   if (!session) return {};
-  std::vector<TOutputPlacement> placements;
-  for (wayland::Output* output : session->ReadyOutputs()) placements.push_back(output->Placement());
+  const std::vector<TOutputPlacement> placements = PlacementsOf(*session);
   return OutputsInShowPixels(placements, ShowPixelsPerUnit(placements));
 }
 
